@@ -1,0 +1,70 @@
+#include "ui/keystroke_queue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace {
+
+const QEvent::Type KeystrokeEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class KeystrokeEvent : public QEvent {
+public:
+    KeystrokeEvent(QChar c, unsigned gen) : QEvent(KeystrokeEventType), character(c), generation(gen)
+    {
+    }
+    QChar character;
+    unsigned generation;
+};
+
+int keyCodeFor(QChar c)
+{
+    const QChar upper = c.toUpper();
+    if ((upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9') || upper == u' ')
+        return upper.unicode();
+    return Qt::Key_unknown;
+}
+
+} // namespace
+
+KeystrokeQueue::KeystrokeQueue(QWidget* window) : QObject(window), m_window(window) {}
+
+void KeystrokeQueue::send(const QString& text)
+{
+    for (const QChar c : text) {
+        ++m_pending;
+        QCoreApplication::postEvent(this, new KeystrokeEvent(c, m_generation));
+    }
+}
+
+void KeystrokeQueue::clear()
+{
+    ++m_generation;
+    m_pending = 0;
+}
+
+void KeystrokeQueue::customEvent(QEvent* event)
+{
+    if (event->type() != KeystrokeEventType)
+        return;
+    const auto* keystroke = static_cast<KeystrokeEvent*>(event);
+    if (keystroke->generation != m_generation)
+        return;
+    --m_pending;
+    type(keystroke->character);
+}
+
+void KeystrokeQueue::type(QChar character)
+{
+    // The window's own focus widget, not the application's: that one is null while the window
+    // is not active (a fresh window under a bare X server, say).
+    QWidget* target = m_window ? m_window->focusWidget() : nullptr;
+    if (!target)
+        return;
+    const int key = keyCodeFor(character);
+    const QString text(character);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}

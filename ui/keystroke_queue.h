@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+// Types text into whatever control holds the focus in one window, later: each character is a
+// posted event, so send() returns at once and the keys arrive after the running handler returns,
+// in the order they were queued, across calls.
+class KeystrokeQueue : public QObject {
+public:
+    explicit KeystrokeQueue(QWidget* window);
+
+    void send(const QString& text);
+
+    // Drops every character still waiting.
+    void clear();
+
+    int pending() const { return m_pending; }
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void type(QChar character);
+
+    QPointer<QWidget> m_window;
+    int m_pending = 0;
+    unsigned m_generation = 0;
+};

@@ -1,0 +1,112 @@
+#include "ui/limited_line_edit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+
+// Pasted text lands on one line, as QLineEdit itself does with it.
+QString singleLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+} // namespace
+
+LimitedLineEdit::LimitedLineEdit(int typedLimit, QWidget* parent)
+    : QLineEdit(parent), m_limit(typedLimit)
+{
+}
+
+int LimitedLineEdit::room() const
+{
+    const int kept = int(text().size()) - int(selectedText().size());
+    return std::max(0, m_limit - kept);
+}
+
+void LimitedLineEdit::insertLimited(const QString& text)
+{
+    if (isReadOnly())
+        return;
+    insert(singleLine(text).left(room()));
+}
+
+void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Paste) {
+        insertLimited(QApplication::clipboard()->text(QClipboard::Clipboard));
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
+                           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    if (printable && !isReadOnly() && typed.size() > room()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The standard Paste entry would bypass the limit: route it through insertLimited.
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] {
+                insertLimited(QApplication::clipboard()->text(QClipboard::Clipboard));
+            });
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
+        if (!isReadOnly()) {
+            setCursorPosition(cursorPositionAt(event->position().toPoint()));
+            insertLimited(QApplication::clipboard()->text(QClipboard::Selection));
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void LimitedLineEdit::dropEvent(QDropEvent* event)
+{
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    deselect();
+    insertLimited(event->mimeData()->text());
+    event->acceptProposedAction();
+}
+
+void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() && event->commitString().size() > room() &&
+        !isReadOnly()) {
+        QInputMethodEvent cut(event->preeditString(), event->attributes());
+        cut.setCommitString(event->commitString().left(room()), event->replacementStart(),
+                            event->replacementLength());
+        QLineEdit::inputMethodEvent(&cut);
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}

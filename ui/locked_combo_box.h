@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QComboBox>
+
+// A drop-down list that can be locked: it keeps the focus and shows its item, but the user
+// cannot open it or change the selection. Code can still change it.
+class LockedComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void setLocked(bool locked) { m_locked = locked; }
+    bool isLocked() const { return m_locked; }
+
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_locked = false;
+};

@@ -1,0 +1,12 @@
+#include "ui/frmMain.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    frmMain form(QCoreApplication::applicationDirPath());
+    startProgram(form);
+    return app.exec();
+}
