@@ -1,0 +1,151 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace larvanto {
+
+// Numbers are SQLite result codes. SQLite's own failures carry its code and message; misuse of
+// this layer (wrong order of calls, no current record) is 21, an unknown name or comparison 1,
+// a NULL field 20.
+struct StoreError {
+    int number = 0;
+    std::string description;
+};
+
+template <typename T> class [[nodiscard]] StoreResult {
+public:
+    StoreResult(T value) : state_(std::move(value)) {}
+    StoreResult(StoreError error) : state_(std::move(error)) {}
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    // Only when ok().
+    T& value() & { return *checked(std::get_if<T>(&state_)); }
+    const T& value() const& { return *checked(std::get_if<T>(&state_)); }
+    T&& value() && { return std::move(*checked(std::get_if<T>(&state_))); }
+    // Only when !ok().
+    const StoreError& error() const { return *checked(std::get_if<StoreError>(&state_)); }
+
+private:
+    template <typename P> static P* checked(P* p) {
+        assert(p);
+        return p;
+    }
+    std::variant<T, StoreError> state_;
+};
+
+template <> class [[nodiscard]] StoreResult<void> {
+public:
+    StoreResult() = default;
+    StoreResult(StoreError error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_; }
+    explicit operator bool() const { return ok(); }
+    // Only when !ok().
+    const StoreError& error() const {
+        assert(error_);
+        return *error_;
+    }
+
+private:
+    std::optional<StoreError> error_;
+};
+
+class MunicipalityCursor;
+
+// The open directory file (the window's `Db`). Opened read-only and immutable: the program never
+// writes it, and the build replaces it by rename, so a running program keeps reading its own copy.
+// Default-constructed and moved-from objects are closed.
+class MunicipalityStore {
+public:
+    MunicipalityStore() = default;
+    MunicipalityStore(MunicipalityStore&&) noexcept = default;
+    MunicipalityStore& operator=(MunicipalityStore&&) noexcept = default;
+    MunicipalityStore(const MunicipalityStore&) = delete;
+    MunicipalityStore& operator=(const MunicipalityStore&) = delete;
+    ~MunicipalityStore() = default;
+
+    // Fails on a missing file (never creating one), a folder, or a file that is not a database.
+    static StoreResult<MunicipalityStore> open(std::u16string_view path);
+
+    // Fails when the table or one of COMU_DESCR, COMU_PROV, COMU_COD is missing.
+    StoreResult<MunicipalityCursor> openCursor(std::u16string_view table) const;
+
+    bool isOpen() const { return connection_ != nullptr; }
+    // Harmless when closed. Open cursors keep the connection alive and go on working until they
+    // are closed themselves.
+    void close() { connection_.reset(); }
+
+private:
+    explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
+        : connection_(std::move(connection)) {}
+
+    std::shared_ptr<sqlite3> connection_;
+};
+
+// A table cursor (the window's `Comuni`): an index, a seek on it, the found test and field reads
+// of the current record. Default-constructed and moved-from objects are closed.
+class MunicipalityCursor {
+public:
+    MunicipalityCursor() = default;
+    MunicipalityCursor(MunicipalityCursor&&) noexcept = default;
+    MunicipalityCursor& operator=(MunicipalityCursor&&) noexcept = default;
+    MunicipalityCursor(const MunicipalityCursor&) = delete;
+    MunicipalityCursor& operator=(const MunicipalityCursor&) = delete;
+    ~MunicipalityCursor();
+
+    // Fails when the table has no index of that name; the cursor is then left without an index.
+    StoreResult<void> setIndex(std::u16string_view index);
+
+    // Only ">=" is supported: the current record becomes the first, in index order, whose
+    // COMU_DESCR is at or after the key, compared without regard to ASCII case. On any error there
+    // is no current record.
+    StoreResult<void> seek(std::u16string_view comparison, std::u16string_view key);
+
+    // True when there is no current record: before the first seek, after a seek that found
+    // nothing or failed, and on a closed cursor.
+    bool eof() const { return !isOpen() || !record_; }
+    // True after a seek that found nothing.
+    bool noMatch() const { return isOpen() && noMatch_; }
+
+    // COMU_DESCR, COMU_PROV or COMU_COD of the current record, names compared exactly. A NULL
+    // field is an error, not an empty text.
+    StoreResult<std::u16string> field(std::u16string_view name) const;
+
+    bool isOpen() const { return connection_ != nullptr; }
+    // Harmless when closed.
+    void close();
+
+private:
+    friend class MunicipalityStore;
+
+    struct StatementDeleter {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    struct Record {
+        std::array<std::optional<std::u16string>, 3> fields;
+    };
+
+    MunicipalityCursor(std::shared_ptr<sqlite3> connection, std::string quotedTable)
+        : connection_(std::move(connection)), quotedTable_(std::move(quotedTable)) {}
+
+    // Declared before the statement, so the statement is finalized first.
+    std::shared_ptr<sqlite3> connection_;
+    std::string quotedTable_;
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> seekStatement_;
+    std::optional<Record> record_;
+    bool noMatch_ = false;
+};
+
+} // namespace larvanto
