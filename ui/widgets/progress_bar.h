@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+// A progress bar with its colours as 24-bit values (red in the low byte) and its maximum as text.
+// The value is kept as set, even past either end; only the painting clamps it to [0, max].
+class ProgressBar : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString max READ max WRITE setMax)
+    Q_PROPERTY(int barcolor READ barcolor WRITE setBarcolor)
+    Q_PROPERTY(int valuecolor READ valuecolor WRITE setValuecolor)
+    Q_PROPERTY(int backcolor READ backcolor WRITE setBackcolor)
+    Q_PROPERTY(QFont valuefont READ valuefont WRITE setValuefont)
+    Q_PROPERTY(int value READ value WRITE setValue)
+
+public:
+    explicit ProgressBar(QWidget* parent = nullptr);
+
+    // The bar is full at this number; text that is no positive whole number leaves it empty.
+    QString max() const { return max_; }
+    void setMax(const QString& max);
+
+    int barcolor() const { return barcolor_; }
+    void setBarcolor(int rgb24);
+    int valuecolor() const { return valuecolor_; }
+    void setValuecolor(int rgb24);
+    int backcolor() const { return backcolor_; }
+    void setBackcolor(int rgb24);
+    QFont valuefont() const { return valuefont_; }
+    void setValuefont(const QFont& font);
+
+    int value() const { return value_; }
+    void setValue(int value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The filled share of the bar, in [0, 1].
+    double fraction() const;
+
+    QString max_ = QStringLiteral("100");
+    int barcolor_ = 0;
+    int valuecolor_ = 0xFF0000;
+    int backcolor_ = 0xFFFFFF;
+    QFont valuefont_;
+    int value_ = 0;
+};
