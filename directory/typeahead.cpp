@@ -1,0 +1,102 @@
+#include "directory/typeahead.h"
+
+#include "generator/cycle.h"
+#include "generator/fields.h"
+#include "ui/fore_color.h"
+#include "ui/frmMain.h"
+#include "ui/limited_line_edit.h"
+#include "ui/qt_text.h"
+
+#include <optional>
+
+namespace {
+
+const QString MissMarker = QStringLiteral("cocco");
+
+// Case-blind only for A to Z, as the directory's index orders names.
+QString upperAscii(QString text)
+{
+    for (QChar& c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return text;
+}
+
+std::optional<QString> readField(const frmMain& form, std::u16string_view name)
+{
+    auto value = form.Comuni.field(name);
+    if (!value)
+        return std::nullopt;
+    return fromU16(value.value());
+}
+
+// The lookup proper. Returns false where the directory fails, leaving the rest undone.
+bool lookUp(frmMain& form)
+{
+    int colour = ColorBlack;
+    const QString typed = trimSpaces(form.txtComune->text());
+    if (typed.isEmpty()) {
+        form.txtComune->Tag.clear();
+        return true;
+    }
+
+    if (!form.Comuni.seek(u">=", u16view(typed)))
+        return false;
+    bool hit = false;
+    if (!form.Comuni.eof() && !form.Comuni.noMatch()) {
+        const auto name = readField(form, u"COMU_DESCR");
+        if (!name)
+            return false;
+        hit = upperAscii(name->left(typed.size())) == upperAscii(typed);
+        if (hit && form.txtComune->Tag.size() < typed.size()) {
+            form.txtComune->setText(*name);
+            const int start = int(typed.size());
+            form.txtComune->setSelection(start, int(form.txtComune->text().size()) - start);
+            const auto provincia = readField(form, u"COMU_PROV");
+            if (!provincia)
+                return false;
+            form.txtProvincia->setText(*provincia);
+            const auto codice = readField(form, u"COMU_COD");
+            if (!codice)
+                return false;
+            form.txtCodice->setText(*codice);
+            // The tax code follows the birthplace just completed.
+            writeTaxCode(form);
+        }
+    }
+    // A text that sorts after every name is no birthplace either: it counts as a miss.
+    if (!hit) {
+        if (ForeColor(form.txtComune) == ColorBlack)
+            cmdElabora_Click(form);
+        form.txtProvincia->setText(MissMarker);
+        form.txtCodice->setText(MissMarker);
+        // The marker reaches the tax code, and through it the watchdog.
+        writeTaxCode(form);
+        form.txtComune->setFocus(Qt::OtherFocusReason);
+        colour = ColorDarkRed;
+    }
+
+    if (ForeColor(form.txtComune) != colour)
+        setForeColor(form.txtComune, colour);
+    form.txtComune->Tag = typed;
+    residente(form);
+    return true;
+}
+
+} // namespace
+
+void txtComune_KeyUp(frmMain& form, int /*KeyCode*/, int /*Shift*/)
+{
+    if (lookUp(form)) {
+        form.lookupFailuresInARow = 0;
+        return;
+    }
+    // Retrying with new letters helps only while the directory is there, and only a few times.
+    ++form.lookupFailuresInARow;
+    if (!form.Db.isOpen() || !form.Comuni.isOpen())
+        return;
+    if (form.lookupFailuresInARow > MaxLookupFailuresInARow)
+        return;
+    comunone(form);
+}

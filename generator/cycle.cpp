@@ -1,0 +1,92 @@
+#include "generator/cycle.h"
+
+#include "core/birthdate.h"
+#include "core/taxcode.h"
+#include "generator/draws.h"
+#include "generator/fields.h"
+#include "ui/frmMain.h"
+#include "ui/limited_line_edit.h"
+#include "ui/locked_combo_box.h"
+#include "ui/message_box.h"
+#include "ui/qt_text.h"
+#include "ui/widgets/progress_bar.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+constexpr int LoadingTicks = 40;
+
+} // namespace
+
+QString trimSpaces(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ')
+        ++first;
+    while (last > first && text.at(last - 1) == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool writeTaxCode(frmMain& form)
+{
+    if (!IsDate(u16view(form.txtDataNascita->text())))
+        return false;
+    const QString cognome = form.txtCognome->text();
+    const QString nome = form.txtNome->text();
+    const DateValue nascita = ToDate(u16view(form.txtDataNascita->text()));
+    const QString sesso = form.cboSesso->currentText();
+    const QString codice = trimSpaces(form.txtCodice->text());
+    form.txtCodiceFiscale->setText(fromU16(
+        CalcoloCodFis(u16view(cognome), u16view(nome), nascita, u16view(sesso), u16view(codice))));
+    return true;
+}
+
+void cmdElabora_Click(frmMain& form)
+{
+    form.txtComune->setReadOnly(false);
+    form.carica->setVisible(true);
+    // Enabling a running timer changes nothing; QTimer::start would restart its interval.
+    if (!form.Timer2->isActive())
+        form.Timer2->start();
+
+    const PoolDraw nome = drawGivenName(form.Rnd);
+    form.scelta = nome.scelta;
+    form.txtNome->setText(fromU16(nome.text));
+    const PoolDraw cognome = drawSurname(form.Rnd);
+    form.scelta = cognome.scelta;
+    form.txtCognome->setText(fromU16(cognome.text));
+
+    fallo(form);
+    comunone(form);
+    form.cboSesso->setCurrentText(QStringLiteral("M"));
+    cellulare(form);
+
+    if (!IsDate(u16view(form.txtDataNascita->text()))) {
+        MsgBox(QStringLiteral("La data di nascita non e' valida."), MsgStyle::OkOnly);
+        return;
+    }
+    writeTaxCode(form);
+}
+
+void Timer2_Timer(frmMain& form)
+{
+    form.barra->setValue(form.barra->value() + 1);
+    if (form.barra->value() != LoadingTicks)
+        return;
+    form.carica->setVisible(false);
+    form.barra->setValue(0);
+    form.Timer2->stop();
+    form.txtComune->setReadOnly(true);
+    form.txtNome->setFocus(Qt::OtherFocusReason);
+}
+
+void Timer1_Timer(frmMain& form)
+{
+    if (form.appoggio.contains(QLatin1String("cocco"), Qt::CaseSensitive))
+        cmdElabora_Click(form);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class frmMain;
+
+// One generation: a new person, the loading indicator started, two birthplace letters queued.
+void cmdElabora_Click(frmMain& form);
+
+// Loading tick: the bar rises by one; at 40 the indicator ends.
+void Timer2_Timer(frmMain& form);
+
+// Watchdog tick: a new generation when the captured tax code carries the directory-miss marker.
+void Timer1_Timer(frmMain& form);
+
+// The tax code from the fields as they stand. Returns false, writing nothing, when the birth
+// date text is no date.
+bool writeTaxCode(frmMain& form);
+
+// The text with its leading and trailing spaces (only spaces) removed.
+class QString;
+QString trimSpaces(const QString& text);
