@@ -61,9 +61,11 @@ void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The standard Paste entry would bypass the limit: route it through insertLimited.
+    // The standard Paste entry would bypass the limit: route it through insertLimited. Qt names
+    // the entry only by its (translated) caption.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        if (action->text().startsWith(pasteCaption)) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this] {
                 insertLimited(QApplication::clipboard()->text(QClipboard::Clipboard));
