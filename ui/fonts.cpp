@@ -9,6 +9,8 @@ QFont face(const QString& family, int pixelSize, QFont::Weight weight)
     font.setWeight(weight);
     font.setStyleHint(family.contains(QLatin1String("Mono")) ? QFont::TypeWriter
                                                               : QFont::SansSerif);
+    // Latin text needs no shaping; skipping it halves the cost of every text a box is given.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

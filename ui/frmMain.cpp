@@ -151,6 +151,16 @@ void frmMain::buildControls()
     txthome = makeLockedBox(this, "txthome", twipsRect(1800, 4680, 3255, 285), tr("Residente in"));
     Label7 = makeLabel(this, "Label7", tr("Residente in:"), 570, 4725, 1185);
 
+    // Screen readers take each box's caption from its label.
+    lblTitolo->setBuddy(txtCognome);
+    Label1->setBuddy(txtNome);
+    Label2->setBuddy(txtDataNascita);
+    Label3->setBuddy(cboSesso);
+    Label4->setBuddy(txtComune);
+    Label5->setBuddy(txtCodiceFiscale);
+    Label6->setBuddy(txtcell);
+    Label7->setBuddy(txthome);
+
     Label8 = new QLabel(tr("Larvanto v 0.2"), this);
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setGeometry(twipsRect(480, 6120, 4455, 375));

@@ -42,15 +42,22 @@ void LimitedLineEdit::insertLimited(const QString& text)
 
 void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event == QKeySequence::Paste) {
-        insertLimited(QApplication::clipboard()->text(QClipboard::Clipboard));
+    // A plain character is typed here directly: QLineEdit would first try it against every
+    // editing key binding, which costs more than the insertion itself.
+    const QString typed = event->text();
+    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers == Qt::NoModifier && !typed.isEmpty() && typed.at(0).isPrint()) {
+        if (isReadOnly()) {
+            event->ignore();
+            return;
+        }
+        if (typed.size() <= room())
+            insert(typed);
         event->accept();
         return;
     }
-    const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (printable && !isReadOnly() && typed.size() > room()) {
+    if (event == QKeySequence::Paste) {
+        insertLimited(QApplication::clipboard()->text(QClipboard::Clipboard));
         event->accept();
         return;
     }

@@ -1,6 +1,8 @@
 #include "ui/locked_combo_box.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
 
 void LockedComboBox::showPopup()
 {
@@ -44,4 +46,36 @@ void LockedComboBox::mousePressEvent(QMouseEvent* event)
         return;
     }
     QComboBox::mousePressEvent(event);
+}
+
+void LockedComboBox::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    QStyleOptionFrame field;
+    field.initFrom(this);
+    field.rect = rect();
+    field.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &field, this);
+    field.midLineWidth = 0;
+    field.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &field, &painter, this);
+
+    const int frame = field.lineWidth;
+    const int arrowSide = height() - 2 * frame;
+    const QRect arrow(width() - frame - arrowSide, frame, arrowSide, arrowSide);
+    QStyleOption arrowOption;
+    arrowOption.initFrom(this);
+    arrowOption.rect = arrow.adjusted(arrowSide / 4, arrowSide / 4, -arrowSide / 4, -arrowSide / 4);
+    arrowOption.palette.setColor(QPalette::ButtonText, palette().color(QPalette::Text));
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrowOption, &painter, this);
+
+    const QRect textArea = rect().adjusted(frame + 3, frame, -(frame + arrowSide), -frame);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setFont(font());
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, currentText());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = textArea.adjusted(-2, 2, 0, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
 }

@@ -14,6 +14,9 @@ public:
     void showPopup() override;
 
 protected:
+    // Painted flat, as the boxes beside it are: a field in the palette's base colour with the
+    // current text and a drop-down arrow, where the style would draw a shaded button.
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
