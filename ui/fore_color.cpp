@@ -5,6 +5,24 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <initializer_list>
+
+namespace {
+
+// The same colour in every state, so a locked or inactive control looks like an active one.
+void paint(QWidget* control, std::initializer_list<QPalette::ColorRole> roles, int color)
+{
+    QPalette palette = control->palette();
+    const QColor c = colorFromRgb24(color);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto role : roles)
+            palette.setColor(group, role, c);
+    }
+    control->setPalette(palette);
+}
+
+} // namespace
+
 int ForeColor(const QWidget* control)
 {
     const QColor c = control->palette().color(QPalette::Text);
@@ -13,33 +31,15 @@ int ForeColor(const QWidget* control)
 
 void setForeColor(QWidget* control, int color)
 {
-    QPalette palette = control->palette();
-    const QColor c = colorFromRgb24(color);
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Text, c);
-        palette.setColor(group, QPalette::WindowText, c);
-        palette.setColor(group, QPalette::ButtonText, c);
-    }
-    control->setPalette(palette);
+    paint(control, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}, color);
 }
 
 void setBackColor(QWidget* control, int color)
 {
-    QPalette palette = control->palette();
-    const QColor c = colorFromRgb24(color);
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, c);
-        palette.setColor(group, QPalette::Window, c);
-        palette.setColor(group, QPalette::Button, c);
-    }
-    control->setPalette(palette);
+    paint(control, {QPalette::Base, QPalette::Window, QPalette::Button}, color);
 }
 
 void setGroundColor(QWidget* control, int color)
 {
-    QPalette palette = control->palette();
-    const QColor c = colorFromRgb24(color);
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Window, c);
-    control->setPalette(palette);
+    paint(control, {QPalette::Window}, color);
 }
