@@ -1,11 +1,11 @@
 #include "directory/municipality_store.h"
 
-#include <sqlite3.h>
+#include "fixture_files.h"
+
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,78 +42,39 @@ const char* const comuniRows = "INSERT INTO Comuni VALUES ('Roma', 'RM', 'H501')
                                "('Rocca di Papa', 'RM', 'H404'), ('Airasca', 'TO', 'A109'), "
                                "('Abano Terme', 'PD', 'A001')";
 
-bool MakeDatabase(const QString& path, const QStringList& statements) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-    for (const QString& sql : statements) {
-        ok = ok &&
-             sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    if (!ok) {
-        qWarning("fixture: %s", sqlite3_errmsg(db));
-    }
-    sqlite3_close(db);
-    return ok;
-}
-
-bool MakeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray RandomBytes(qsizetype size) {
-    QRandomGenerator generator(2020);
-    QByteArray bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator.bounded(256));
-    }
-    return bytes;
-}
-
 bool MakeFixture(const QString& kind, const QString& path) {
     if (kind == u"missing") {
         return true;
     }
     if (kind == u"empty") {
-        return MakeFile(path, {});
+        return makeFile(path, {});
     }
     if (kind == u"random") {
-        return MakeFile(path, RandomBytes(4096));
+        return makeFile(path, randomBytes(4096, 2020));
     }
     if (kind == u"text") {
-        return MakeFile(path, "COMU_DESCR;COMU_PROV;COMU_COD\nRoma;RM;H501\n");
+        return makeFile(path, "COMU_DESCR;COMU_PROV;COMU_COD\nRoma;RM;H501\n");
     }
     if (kind == u"folder") {
         return QDir().mkdir(path);
     }
     if (kind == u"no table") {
-        return MakeDatabase(path, {"CREATE TABLE Province (PROV TEXT)"});
+        return makeDatabase(path, {"CREATE TABLE Province (PROV TEXT)"});
     }
     if (kind == u"no column") {
-        return MakeDatabase(path, {"CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT)"});
+        return makeDatabase(path, {"CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT)"});
     }
     if (kind == u"no index") {
-        return MakeDatabase(path, {comuniTable, comuniRows});
+        return makeDatabase(path, {comuniTable, comuniRows});
     }
     if (kind == u"index elsewhere") {
-        return MakeDatabase(path, {comuniTable, "CREATE TABLE Province (PROV TEXT)",
+        return makeDatabase(path, {comuniTable, "CREATE TABLE Province (PROV TEXT)",
                                    "CREATE INDEX COMUNI2L ON Province(PROV)"});
     }
     if (kind == u"good") {
-        return MakeDatabase(path, {comuniTable, comuniRows, comuniIndex});
+        return makeDatabase(path, {comuniTable, comuniRows, comuniIndex});
     }
     return false;
-}
-
-QByteArray FileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
 }
 
 } // namespace
@@ -418,7 +379,7 @@ void TestMunicipalityStore::fieldErrors() {
 
 void TestMunicipalityStore::nullFieldIsAnError() {
     const QString path = dir_->filePath("Comuni.mdb");
-    QVERIFY(MakeDatabase(
+    QVERIFY(makeDatabase(
         path, {comuniTable, comuniIndex, "INSERT INTO Comuni VALUES ('Roma', NULL, 'H501')"}));
     auto db = MunicipalityStore::open(ToU(path));
     QCOMPARE(ErrorOf(db), "no error");
@@ -456,7 +417,7 @@ void TestMunicipalityStore::closingInEitherOrder() {
 void TestMunicipalityStore::fileIsLeftUntouched() {
     const QString path = dir_->filePath("Comuni.mdb");
     QVERIFY(MakeFixture("good", path));
-    const QByteArray before = FileHash(path);
+    const QByteArray before = pathState(path);
     QVERIFY(!before.isEmpty());
 
     {
@@ -472,7 +433,7 @@ void TestMunicipalityStore::fileIsLeftUntouched() {
         db.value().close();
     }
 
-    QCOMPARE(FileHash(path), before);
+    QCOMPARE(pathState(path), before);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"Comuni.mdb"});
 }

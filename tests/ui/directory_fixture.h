@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "fixture_files.h"
+
 // Small directory files, made the way each kind of damage looks on disk.
 enum class DirectoryFixture {
     Missing,
@@ -17,6 +19,3 @@ enum class DirectoryFixture {
 
 // Writes the fixture at path (which must not exist yet); false when it could not be made.
 bool makeDirectoryFixture(DirectoryFixture kind, const QString& path);
-
-// What lies at path: a file's SHA-256, a folder's entry names, or a mark for nothing at all.
-QByteArray pathState(const QString& path);
