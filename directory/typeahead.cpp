@@ -31,23 +31,25 @@ std::optional<QString> readField(const frmMain& form, std::u16string_view name)
     return fromU16(value.value());
 }
 
-// The lookup proper. Returns false where the directory fails, leaving the rest undone.
-bool lookUp(frmMain& form)
+enum class Lookup { Blank, Found, Missed, Failed };
+
+// The lookup proper. Stops where the directory fails, leaving the rest undone.
+Lookup lookUp(frmMain& form)
 {
     int colour = ColorBlack;
     const QString typed = trimSpaces(form.txtComune->text());
     if (typed.isEmpty()) {
         form.txtComune->Tag.clear();
-        return true;
+        return Lookup::Blank;
     }
 
     if (!form.Comuni.seek(u">=", u16view(typed)))
-        return false;
+        return Lookup::Failed;
     bool hit = false;
     if (!form.Comuni.eof() && !form.Comuni.noMatch()) {
         const auto name = readField(form, u"COMU_DESCR");
         if (!name)
-            return false;
+            return Lookup::Failed;
         hit = upperAscii(name->left(typed.size())) == upperAscii(typed);
         if (hit && form.txtComune->Tag.size() < typed.size()) {
             form.txtComune->setText(*name);
@@ -55,19 +57,23 @@ bool lookUp(frmMain& form)
             form.txtComune->setSelection(start, int(form.txtComune->text().size()) - start);
             const auto provincia = readField(form, u"COMU_PROV");
             if (!provincia)
-                return false;
+                return Lookup::Failed;
             form.txtProvincia->setText(*provincia);
             const auto codice = readField(form, u"COMU_COD");
             if (!codice)
-                return false;
+                return Lookup::Failed;
             form.txtCodice->setText(*codice);
             // The tax code follows the birthplace just completed.
             writeTaxCode(form);
         }
     }
     // A text that sorts after every name is no birthplace either: it counts as a miss.
-    if (!hit) {
-        if (ForeColor(form.txtComune) == ColorBlack)
+    if (hit) {
+        form.watchdogRunsInARow = 0;
+    } else {
+        // With more letters waiting than one generation leaves, each miss would queue more
+        // than it consumes: a damaged directory could then regenerate without end.
+        if (ForeColor(form.txtComune) == ColorBlack && form.SendKeys.pending() <= 1)
             cmdElabora_Click(form);
         form.txtProvincia->setText(MissMarker);
         form.txtCodice->setText(MissMarker);
@@ -81,14 +87,15 @@ bool lookUp(frmMain& form)
         setForeColor(form.txtComune, colour);
     form.txtComune->Tag = typed;
     residente(form);
-    return true;
+    return hit ? Lookup::Found : Lookup::Missed;
 }
 
 } // namespace
 
 void txtComune_KeyUp(frmMain& form, int /*KeyCode*/, int /*Shift*/)
 {
-    if (lookUp(form)) {
+    const Lookup outcome = lookUp(form);
+    if (outcome != Lookup::Failed) {
         form.lookupFailuresInARow = 0;
         return;
     }

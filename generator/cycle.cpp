@@ -87,6 +87,11 @@ void Timer2_Timer(frmMain& form)
 
 void Timer1_Timer(frmMain& form)
 {
-    if (form.appoggio.contains(QLatin1String("cocco"), Qt::CaseSensitive))
-        cmdElabora_Click(form);
+    if (!form.appoggio.contains(QLatin1String("cocco"), Qt::CaseSensitive))
+        return;
+    // A directory in which nothing can be found would otherwise regenerate for ever.
+    if (form.watchdogRunsInARow >= MaxWatchdogRunsInARow)
+        return;
+    ++form.watchdogRunsInARow;
+    cmdElabora_Click(form);
 }

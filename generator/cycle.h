@@ -8,8 +8,10 @@ void cmdElabora_Click(frmMain& form);
 // Loading tick: the bar rises by one; at 40 the indicator ends.
 void Timer2_Timer(frmMain& form);
 
-// Watchdog tick: a new generation when the captured tax code carries the directory-miss marker.
+// Watchdog tick: a new generation when the captured tax code carries the directory-miss marker,
+// at most MaxWatchdogRunsInARow times until a birthplace is found or the user presses again.
 void Timer1_Timer(frmMain& form);
+constexpr int MaxWatchdogRunsInARow = 20;
 
 // The tax code from the fields as they stand. Returns false, writing nothing, when the birth
 // date text is no date.

@@ -84,6 +84,8 @@ public:
 
     // Failed birthplace lookups since the last one that ran to its end.
     int lookupFailuresInARow = 0;
+    // Generations the watchdog started since the last birthplace found or the last press.
+    int watchdogRunsInARow = 0;
 
     // The platform's random source and keystroke injection, as this window uses them.
     RandomSource Rnd;

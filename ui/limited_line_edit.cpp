@@ -42,11 +42,16 @@ void LimitedLineEdit::insertLimited(const QString& text)
 
 void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    // A plain character is typed here directly: QLineEdit would first try it against every
-    // editing key binding, which costs more than the insertion itself.
+    // Whatever QLineEdit would insert counts: surrogate pairs and format characters such as the
+    // zero-width joiner too, not only what QChar calls printable.
     const QString typed = event->text();
-    const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modifiers == Qt::NoModifier && !typed.isEmpty() && typed.at(0).isPrint()) {
+    const auto modifiers = event->modifiers() &
+                           ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const bool insertsText = modifiers == Qt::NoModifier && !typed.isEmpty() &&
+                             typed.at(0).category() != QChar::Other_Control;
+    if (insertsText) {
+        // Typed here directly: QLineEdit would first try the key against every editing key
+        // binding, which costs more than the insertion itself.
         if (isReadOnly()) {
             event->ignore();
             return;

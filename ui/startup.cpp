@@ -74,8 +74,10 @@ void cmdExit_Click(frmMain& form)
 
 void wireHandlers(frmMain& form)
 {
-    QObject::connect(form.cmdElabora, &QPushButton::clicked, &form,
-                     [&form] { cmdElabora_Click(form); });
+    QObject::connect(form.cmdElabora, &QPushButton::clicked, &form, [&form] {
+        form.watchdogRunsInARow = 0;
+        cmdElabora_Click(form);
+    });
     QObject::connect(form.cmdExit, &QPushButton::clicked, &form, [&form] { cmdExit_Click(form); });
     QObject::connect(form.Timer1, &QTimer::timeout, &form, [&form] { Timer1_Timer(form); });
     QObject::connect(form.Timer2, &QTimer::timeout, &form, [&form] { Timer2_Timer(form); });

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The shipped directory file and damaged copies of it; the general fixture files (databases from
+// statements, plain files, random bytes, the state of a path) are in tests/support.
+
+// The directory file that the build ships beside the program.
+QString shippedDirectoryFile();
+
+bool copyShippedDirectory(const QString& path);
+
+// Keeps the first size bytes of the file.
+bool cutFile(const QString& path, qint64 size);
+// Overwrites everything from offset on with zero bytes, keeping the size.
+bool zeroFrom(const QString& path, qint64 offset);
+
+struct Municipality {
+    QString province;
+    QString code;
+};
+
+// Every row of table Comuni by name, read without writing; empty when the file cannot be read.
+QHash<QString, Municipality> readComuni(const QString& path);
+// Rows of table Comuni, or -1 when they cannot be counted.
+qint64 countComuni(const QString& path);

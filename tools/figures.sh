@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# Builds a release configuration with the benchmarks, runs every benchmark and the whole-process
+# measurements, and prints one Markdown table: each figure beside its goal, pass or miss.
+#   tools/figures.sh [BUILD_DIR]        (default: build/figures)
+# Needs Xvfb and xdotool (tools/install-deps.sh --test). Takes about two minutes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build/figures}")
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+    if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "Building $build (Release, with benchmarks)..." >&2
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+    -DLARVANTO_BENCHMARKS=ON >"$work/configure.log" || { cat "$work/configure.log" >&2; exit 1; }
+# Another area that does not compile must not hide the figures of the rest: keep going, and
+# require only the program itself.
+case $(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt") in
+Ninja*) keep_going=(-k 0) ;;
+*Makefiles) keep_going=(-k) ;;
+*) keep_going=() ;;
+esac
+if ! cmake --build "$build" -j8 -- "${keep_going[@]}" >"$work/build.log" 2>&1; then
+    echo "warning: parts of the build failed; measuring what was built" >&2
+    cmake --build "$build" -j8 --target larvanto >>"$work/build.log" 2>&1 ||
+        { tail -n 40 "$work/build.log" >&2; exit 1; }
+fi
+
+mapfile -t benches < <(find "$build" -type f -executable -name 'bench_*' | sort)
+for bench in "${benches[@]}"; do
+    name=$(basename "$bench")
+    echo "Running $name..." >&2
+    # Benchmarks that make a window get the offscreen platform; the locale is pinned as in the tests.
+    if ! QT_QPA_PLATFORM=offscreen LANG=C LC_ALL=C "$bench" --benchmark_repetitions=10 \
+        --benchmark_report_aggregates_only=true --benchmark_out_format=json \
+        --benchmark_out="$work/$name.json" >"$work/$name.log" 2>&1; then
+        echo "warning: $name failed:" >&2
+        tail -n 5 "$work/$name.log" >&2
+    fi
+done
+
+# A private X server whose screen is also a memory-mapped XWD file: the measurement reads the
+# pixels straight from it, so a poll costs a memory compare instead of a screenshot process.
+# -br gives a black root, so nothing but a client's painting changes the screen.
+display=":$((200 + RANDOM % 700))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -br -fbdir "$work" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+    [[ -s $work/Xvfb_screen0 ]] && DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 &&
+        break
+    sleep 0.05
+done
+
+echo "Measuring the whole program under Xvfb..." >&2
+/usr/bin/python3 - "$build/larvanto" "$work" "$display" <<'PY'
+import json, mmap, os, re, statistics, struct, subprocess, sys, time
+from pathlib import Path
+
+program, work, display = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
+env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANG="C", LC_ALL="C")
+
+# --- Benchmarks: medians of the 10 repetitions -------------------------------------------------
+def medians(path):
+    out = {}
+    for b in json.loads(path.read_text()).get("benchmarks", []):
+        if b.get("aggregate_name") != "median":
+            continue
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        out[b["run_name"]] = {"real": b["real_time"] * scale, "cpu": b["cpu_time"] * scale,
+                              "counters": b}
+    return out
+
+bench = {p.stem: medians(p) for p in sorted(work.glob("bench_*.json"))}
+
+def duration(ns):
+    if ns < 1e3:
+        return f"{ns:.1f} ns"
+    if ns < 1e6:
+        return f"{ns / 1e3:.2f} µs"
+    return f"{ns / 1e6:.2f} ms"
+
+rows = []
+def row(figure, goal, measured, ok):
+    rows.append((figure, goal, measured, "—" if ok is None else ("pass" if ok else "**miss**")))
+
+# A benchmark by its registered name, whatever suffixes (/repeats:10, /real_time) it carries.
+def find(exe, name):
+    return next((m for n, m in bench.get(exe, {}).items() if n.split("/")[0] == name), None)
+
+def single(exe, name, figure, goal, limit_ns, clock):
+    found = find(exe, name)
+    if found is None:
+        why = "not built" if exe not in bench else f"{name} not reported"
+        row(figure, goal, f"— ({exe}: {why})", None)
+        return
+    row(figure, goal, duration(found[clock]), found[clock] <= limit_ns)
+
+single("bench_taxcode", "BM_CalcoloCodFis", "`CalcoloCodFis`, one call", "≤ 100 ns", 100, "real")
+single("bench_lookup", "BM_Lookup", "One directory lookup (seek and three field reads)",
+       "≤ 5 µs", 5e3, "real")
+# One iteration is one press; a miss runs further cycles inside it, so the benchmark reports CPU
+# seconds per cycle as a counter. Without that counter the press is the unit.
+cycle = find("bench_cycle", "BM_GenerationCycle")
+figure = "One generation cycle with its lookups, CPU time"
+if cycle is None:
+    single("bench_cycle", "BM_GenerationCycle", figure, "≤ 50 µs", 50e3, "cpu")
+elif "cpu_per_cycle" in cycle["counters"]:
+    per_cycle = cycle["counters"]["cpu_per_cycle"] * 1e9
+    row(figure, "≤ 50 µs", f"{duration(per_cycle)} ({duration(cycle['cpu'])} a press of "
+        f"{cycle['counters'].get('cycles', 0):.2f} cycles)", per_cycle <= 50e3)
+else:
+    row(figure + " (per press)", "≤ 50 µs", duration(cycle["cpu"]), cycle["cpu"] <= 50e3)
+
+# Press to rest is judged against the 40 ticks of the 1 ms timer measured by the same executable.
+ptr = bench.get("bench_press_to_rest")
+figure = "Press to rest, real offscreen window, against 40 ticks of the 1 ms timer"
+if ptr is None:
+    row(figure, "within 5%", "— (bench_press_to_rest: not built)", None)
+else:
+    ticks = [n for n in ptr if re.search(r"tick|timer", n, re.I)]
+    presses = [n for n in ptr if n not in ticks]
+    if len(ticks) != 1 or not presses:
+        row(figure, "within 5%", f"— (unrecognised benchmarks: {', '.join(ptr)})", None)
+    else:
+        ref = ptr[ticks[0]]["real"]
+        for name in presses:
+            got = ptr[name]["real"]
+            row(f"{figure} ({name.split('/')[0]})", "within 5%",
+                f"{duration(got)} vs {duration(ref)} ({(got / ref - 1) * 100:+.1f}%)",
+                abs(got / ref - 1) <= 0.05)
+
+known = {("bench_taxcode", "BM_CalcoloCodFis"), ("bench_lookup", "BM_Lookup"),
+         ("bench_cycle", "BM_GenerationCycle")}
+extra = [(exe, name, m) for exe, ms in bench.items() for name, m in ms.items()
+         if (exe, name.split("/")[0]) not in known and exe != "bench_press_to_rest"]
+
+# --- The screen -------------------------------------------------------------------------------
+fb = open(work / "Xvfb_screen0", "rb")
+screen = mmap.mmap(fb.fileno(), 0, access=mmap.ACCESS_READ)
+header = struct.unpack(">25I", screen[:100])
+first = header[0] + header[19] * 12          # header, then the colour map
+bytes_per_line, height = header[12], header[5]
+end = first + bytes_per_line * height
+black = bytes(end - first)
+
+def frame():
+    return screen[first:end]
+
+def pixel(x, y):
+    o = first + y * bytes_per_line + x * 4    # 32-bit pixels, blue first
+    b, g, r = screen[o], screen[o + 1], screen[o + 2]
+    return r, g, b
+
+def wait_until(test, timeout, step=0.0002):
+    limit = time.monotonic() + timeout
+    while time.monotonic() < limit:
+        if test():
+            return True
+        time.sleep(step)
+    return test()
+
+def start():
+    return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+def stop(proc):
+    proc.terminate()
+    proc.wait(timeout=10)
+    wait_until(lambda: frame() == black, 5, 0.01)
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], env=env, check=True, capture_output=True,
+                          text=True).stdout
+
+# Start-up: from just before the fork and exec to the first moment the screen shows the whole
+# window as it settles, banner, captions and boxes; a fixed frame, because the window opens
+# centred, with empty boxes and no active caret. The settled frame is taken from a warm-up run,
+# 1.5 s after its start. The first changed pixel is not the mark: a first partial flush of a few
+# hundred bytes comes well before the whole window is on the screen.
+warm = start()
+time.sleep(1.5)
+settled = frame()
+stop(warm)
+startups = []
+for _ in range(10):
+    t0 = time.monotonic()
+    proc = start()
+    painted = wait_until(lambda: frame() == settled, 5)
+    t1 = time.monotonic()
+    stop(proc)
+    if painted:
+        startups.append((t1 - t0) * 1e3)
+if len(startups) == 10 and settled != black:
+    median = statistics.median(startups)
+    row("Start-up, exec to the first complete paint under Xvfb (median of 10)", "≤ 100 ms",
+        f"{median:.1f} ms (range {min(startups):.0f}–{max(startups):.0f})", median <= 100)
+else:
+    row("Start-up, exec to the first complete paint under Xvfb (median of 10)", "≤ 100 ms",
+        f"— (the window settled in only {len(startups)} of 10 runs)", False)
+
+# 100 presses of Enter, each waited out to rest: the loading frame covers the surname box while a
+# generation runs, so rest is that box green again and staying green for 100 ms (longer than the
+# 10 ms watchdog needs to start a regeneration).
+proc = start()
+wait_until(lambda: frame() == settled, 5)
+wid = xdotool("search", "--sync", "--onlyvisible", "--name", "^Larvanto v. 0.2$").split()[0]
+geometry = xdotool("getwindowgeometry", "--shell", wid)
+x0 = int(re.search(r"X=(\d+)", geometry).group(1))
+y0 = int(re.search(r"Y=(\d+)", geometry).group(1))
+xdotool("windowfocus", "--sync", wid)
+probe = (x0 + 330, y0 + 177)                 # the right end of txtCognome
+green = (0, 255, 0)
+
+def at_rest():
+    limit = time.monotonic() + 0.1
+    while time.monotonic() < limit:
+        if pixel(*probe) != green:
+            return False
+        time.sleep(0.0005)
+    return True
+
+unseen = 0
+for _ in range(100):
+    xdotool("key", "Return")
+    if not wait_until(lambda: pixel(*probe) != green, 1):
+        unseen += 1
+    wait_until(at_rest, 5, 0.001)
+
+status = Path(f"/proc/{proc.pid}/status").read_text()
+hwm_kib = int(re.search(r"VmHWM:\s+(\d+) kB", status).group(1))
+note = "" if unseen == 0 else f"; {unseen} presses showed no loading frame"
+row("Peak resident memory after 100 presses (VmHWM)", "≤ 35 MiB",
+    f"{hwm_kib / 1024:.1f} MiB{note}", hwm_kib <= 35 * 1024 and unseen == 0)
+
+# Idle: utime + stime over 10 s at rest, the watchdog ticking every 10 ms.
+def cpu_ticks():
+    fields = Path(f"/proc/{proc.pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+time.sleep(1)
+before, t0 = cpu_ticks(), time.monotonic()
+time.sleep(10)
+after, t1 = cpu_ticks(), time.monotonic()
+idle = (after - before) / os.sysconf("SC_CLK_TCK") / (t1 - t0) * 100
+row("Idle CPU at rest over 10 s (utime + stime)", "< 0.5% of one core", f"{idle:.2f}%", idle < 0.5)
+stop(proc)
+
+for exe, name, m in extra:
+    row(f"{exe} {name}", "no goal", f"{duration(m['real'])} (CPU {duration(m['cpu'])})", None)
+
+# --- The table --------------------------------------------------------------------------------
+cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
+            if line.startswith("model name")), "unknown CPU")
+print(f"Measured {time.strftime('%Y-%m-%d')} on {cpu}, {os.cpu_count()} hardware threads "
+      f"(nproc {len(os.sched_getaffinity(0))}), Release build; benchmark figures are medians of "
+      "10 repetitions.\n")
+print("| Figure | Goal | Measured | |")
+print("|---|---|---|---|")
+for r in rows:
+    print("| " + " | ".join(r) + " |")
+PY
