@@ -56,8 +56,8 @@ bool zeroFrom(const QString& path, qint64 offset) {
     return file.write(zeros) == zeros.size();
 }
 
-QHash<QString, Municipality> readComuni(const QString& path) {
-    QHash<QString, Municipality> comuni;
+QMultiHash<QString, Municipality> readComuni(const QString& path) {
+    QMultiHash<QString, Municipality> comuni;
     const Connection db = openForReading(path);
     sqlite3_stmt* statement = nullptr;
     if (!db || sqlite3_prepare_v2(db.get(), "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni",

@@ -9,6 +9,8 @@
 #include "ui/locked_combo_box.h"
 #include "ui/qt_text.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -64,7 +66,7 @@ QStringList prefixes() {
 // What a person at rest must look like; the first thing wrong, or an empty text.
 class RestingPerson {
 public:
-    explicit RestingPerson(QHash<QString, Municipality> comuni)
+    explicit RestingPerson(QMultiHash<QString, Municipality> comuni)
         : comuni_(std::move(comuni)),
           mobile_(QStringLiteral("^") + alternatives(prefixes()) + QStringLiteral("-[0-8]{7}$")),
           street_(QStringLiteral("^ - Via ") + alternatives(texts(streetPool)) +
@@ -73,12 +75,16 @@ public:
 
     QString fault(const frmMain& form) const {
         const QString comune = form.txtComune->text();
-        const auto municipality = comuni_.constFind(comune);
-        if (municipality == comuni_.cend()) {
+        const QList<Municipality> records = comuni_.values(comune);
+        if (records.isEmpty()) {
             return QStringLiteral("birthplace \"%1\" is no municipality").arg(comune);
         }
-        if (form.txtProvincia->text() != municipality->province ||
-            form.txtCodice->text() != municipality->code) {
+        // Some names stand in two provinces (Peglio CO and PU): the box shows one of them.
+        const auto municipality =
+            std::find_if(records.cbegin(), records.cend(), [&form](const Municipality& m) {
+                return form.txtProvincia->text() == m.province && form.txtCodice->text() == m.code;
+            });
+        if (municipality == records.cend()) {
             return QStringLiteral("%1 shows province %2 and code %3")
                 .arg(comune, form.txtProvincia->text(), form.txtCodice->text());
         }
@@ -111,7 +117,7 @@ public:
     }
 
 private:
-    QHash<QString, Municipality> comuni_;
+    QMultiHash<QString, Municipality> comuni_;
     QRegularExpression mobile_;
     QRegularExpression street_;
     QStringList surnames_;
