@@ -34,15 +34,15 @@ QString trimSpaces(const QString& text)
 
 bool writeTaxCode(frmMain& form)
 {
-    if (!IsDate(u16view(form.txtDataNascita->text())))
+    const auto nascita = ReadDate(u16view(form.txtDataNascita->text()));
+    if (!nascita)
         return false;
     const QString cognome = form.txtCognome->text();
     const QString nome = form.txtNome->text();
-    const DateValue nascita = ToDate(u16view(form.txtDataNascita->text()));
     const QString sesso = form.cboSesso->currentText();
     const QString codice = trimSpaces(form.txtCodice->text());
     form.txtCodiceFiscale->setText(fromU16(
-        CalcoloCodFis(u16view(cognome), u16view(nome), nascita, u16view(sesso), u16view(codice))));
+        CalcoloCodFis(u16view(cognome), u16view(nome), *nascita, u16view(sesso), u16view(codice))));
     return true;
 }
 
@@ -66,11 +66,8 @@ void cmdElabora_Click(frmMain& form)
     form.cboSesso->setCurrentText(QStringLiteral("M"));
     cellulare(form);
 
-    if (!IsDate(u16view(form.txtDataNascita->text()))) {
+    if (!writeTaxCode(form))
         MsgBox(QStringLiteral("La data di nascita non e' valida."), MsgStyle::OkOnly);
-        return;
-    }
-    writeTaxCode(form);
 }
 
 void Timer2_Timer(frmMain& form)

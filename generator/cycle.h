@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class frmMain;
 
 // One generation: a new person, the loading indicator started, two birthplace letters queued.
@@ -18,5 +20,4 @@ constexpr int MaxWatchdogRunsInARow = 20;
 bool writeTaxCode(frmMain& form);
 
 // The text with its leading and trailing spaces (only spaces) removed.
-class QString;
 QString trimSpaces(const QString& text);
