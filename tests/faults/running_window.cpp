@@ -1,9 +1,9 @@
 #include "running_window.h"
 
-#include "generator/cycle.h"
+#include "handlers/cycle.h"
 
 #include "ui/frmMain.h"
-#include "ui/startup.h"
+#include "app/startup.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
-#include "ui/startup.h"
+#include "app/startup.h"
 #include "ui/widgets/progress_bar.h"
 
 #include <QAbstractItemView>

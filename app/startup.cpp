@@ -1,7 +1,7 @@
-#include "ui/startup.h"
+#include "app/startup.h"
 
-#include "directory/typeahead.h"
-#include "generator/cycle.h"
+#include "handlers/typeahead.h"
+#include "handlers/cycle.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"

@@ -1,5 +1,5 @@
 #include "ui/frmMain.h"
-#include "ui/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 

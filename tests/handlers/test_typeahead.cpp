@@ -1,13 +1,13 @@
 #include "core/birthdate.h"
 #include "core/taxcode.h"
-#include "directory/typeahead.h"
+#include "handlers/typeahead.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
-#include "ui/startup.h"
+#include "app/startup.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "generator/fields.h"
+#include "handlers/fields.h"
 
 #include "core/birthdate.h"
 #include "generator/draws.h"

@@ -5,7 +5,7 @@
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
-#include "ui/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QDir>

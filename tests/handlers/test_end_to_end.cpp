@@ -8,7 +8,7 @@
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
-#include "ui/startup.h"
+#include "app/startup.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "directory/typeahead.h"
+#include "handlers/typeahead.h"
 
-#include "generator/cycle.h"
-#include "generator/fields.h"
+#include "handlers/cycle.h"
+#include "handlers/fields.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"

@@ -1,9 +1,9 @@
-#include "generator/cycle.h"
+#include "handlers/cycle.h"
 
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "generator/draws.h"
-#include "generator/fields.h"
+#include "handlers/fields.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
