@@ -1,13 +1,6 @@
-#include "ui/frmMain.h"
-#include "app/startup.h"
-
-#include <QApplication>
+#include "app/command_line.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("larvanto"));
-    frmMain form(QCoreApplication::applicationDirPath());
-    startProgram(form);
-    return app.exec();
+    return runCommandLine(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -36,7 +37,8 @@ void Form_Load(frmMain& form)
     // Raises the list's Click at once, which enables "&Genera".
     form.cboSesso->setCurrentIndex(0);
 
-    const QString path = form.programFolder() + QStringLiteral("/Comuni.mdb");
+    const QString path = QFile::decodeName(QByteArray::fromStdString(form.programFolder())) +
+                         QStringLiteral("/Comuni.mdb");
     auto db = larvanto::MunicipalityStore::open(u16view(path));
     if (!db) {
         showOpenFailure(db.error());

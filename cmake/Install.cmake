@@ -1,7 +1,7 @@
 # Installs the program the way a Linux desktop expects it, and packs the same tree as a Debian
 # package (cpack -G DEB). The program opens the directory file beside its own executable, so both
 # share one private folder and PATH gets a symlink:
-#   <prefix>/lib/larvanto/larvanto, <prefix>/lib/larvanto/Comuni.mdb
+#   <prefix>/lib/larvanto/larvanto, larvanto-window.so (the window), Comuni.mdb
 #   <prefix>/bin/larvanto -> ../lib/larvanto/larvanto
 #   <prefix>/share/applications, share/icons/hicolor/<n>x<n>/apps, share/metainfo
 
@@ -9,6 +9,7 @@ set(LARVANTO_PROGRAM_DIR lib/larvanto)
 set(LARVANTO_ICON_SIZES 16 32 48 64 128 256)
 
 install(TARGETS larvanto RUNTIME DESTINATION ${LARVANTO_PROGRAM_DIR})
+install(TARGETS larvanto-window LIBRARY DESTINATION ${LARVANTO_PROGRAM_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/Comuni.mdb DESTINATION ${LARVANTO_PROGRAM_DIR})
 
 # Made at install time, so that it lands under whatever prefix and DESTDIR the install is given.

@@ -1,6 +1,7 @@
 #include "ui/frmMain.h"
 
 #include "core/birthdate.h"
+#include "core/version.h"
 #include "ui/fonts.h"
 #include "ui/fore_color.h"
 #include "ui/limited_line_edit.h"
@@ -12,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -69,12 +71,12 @@ QLineEdit* makeLockedBox(QWidget* parent, const char* name, const QRect& geometr
 
 } // namespace
 
-frmMain::frmMain(QString programFolder, QWidget* parent)
+frmMain::frmMain(std::string programFolder, QWidget* parent)
     : QDialog(parent), Rnd(RandomSource::fromSystem()), SendKeys(this),
       m_programFolder(std::move(programFolder))
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Larvanto v. 0.2"));
+    setWindowTitle(QStringLiteral("Larvanto v. " LARVANTO_VERSION));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(px(5175), px(6375));
@@ -92,6 +94,11 @@ frmMain::frmMain(QString programFolder, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10);
     Timer1->start();
+}
+
+frmMain::frmMain(const QString& programFolder, QWidget* parent)
+    : frmMain(QFile::encodeName(programFolder).toStdString(), parent)
+{
 }
 
 frmMain::~frmMain() = default;
@@ -161,7 +168,7 @@ void frmMain::buildControls()
     Label6->setBuddy(txtcell);
     Label7->setBuddy(txthome);
 
-    Label8 = new QLabel(tr("Larvanto v 0.2"), this);
+    Label8 = new QLabel(QStringLiteral("Larvanto v " LARVANTO_VERSION), this);
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setGeometry(twipsRect(480, 6120, 4455, 375));
     Label8->setFont(windowFont());

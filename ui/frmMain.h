@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QGroupBox;
 class QLabel;
@@ -27,11 +28,13 @@ class frmMain : public QDialog {
     Q_OBJECT
 
 public:
-    explicit frmMain(QString programFolder, QWidget* parent = nullptr);
+    // The folder that holds the program file (the directory file lies there), as the raw bytes
+    // the file system gave: a folder name need not be UTF-8.
+    explicit frmMain(std::string programFolder, QWidget* parent = nullptr);
+    explicit frmMain(const QString& programFolder, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The folder that holds the program file (the directory file lies there).
-    const QString& programFolder() const { return m_programFolder; }
+    const std::string& programFolder() const { return m_programFolder; }
 
     // Controls, by their own names.
     QLineEdit* txtCognome;
@@ -116,7 +119,7 @@ private:
     void enableElabora();
     void txtDataNascita_LostFocus();
 
-    QString m_programFolder;
+    std::string m_programFolder;
     bool m_ending = false;
     bool m_shownOnce = false;
 };

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 mkdir "$scratch/alone"
-cp "$1" "$scratch/alone/larvanto"
+cp "$1" "$(dirname "$1")/larvanto-window.so" "$scratch/alone/"
 [[ ! -e $scratch/alone/Comuni.mdb ]] || fail "the scratch folder already holds a directory"
 
 start_display

@@ -27,7 +27,8 @@ for size in 16 32 48 64 128 256; do
     icons+=("./usr/share/icons/hicolor/${size}x${size}/apps/larvanto.png")
 done
 expected=$(printf '%s\n' ./usr/bin/larvanto ./usr/lib/larvanto/larvanto \
-    ./usr/lib/larvanto/Comuni.mdb ./usr/share/applications/larvanto.desktop \
+    ./usr/lib/larvanto/larvanto-window.so ./usr/lib/larvanto/Comuni.mdb \
+    ./usr/share/applications/larvanto.desktop \
     ./usr/share/metainfo/io.github.larvanto.Larvanto.metainfo.xml "${icons[@]}" | sort)
 actual=$(cd "$root" && find . ! -type d | sort)
 [[ $actual == "$expected" ]] ||

@@ -292,7 +292,7 @@ void TestWindow::windowAsBuilt() {
     QVERIFY(folder.isValid());
     frmMain form(folder.path());
     QCOMPARE(form.objectName(), QStringLiteral("frmMain"));
-    QCOMPARE(form.programFolder(), folder.path());
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(form.programFolder())), folder.path());
     QCOMPARE(form.windowTitle(), QStringLiteral("Larvanto v. 0.2"));
     QCOMPARE(form.minimumSize(), QSize(345, 425));
     QCOMPARE(form.maximumSize(), QSize(345, 425));

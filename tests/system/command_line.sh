@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The options that need no display: help, version, a refused command line, and the window asked
+# for where there is no display. Each prints what it should where it should, with its status.
+#   command_line.sh PROGRAM VERSION
+set -uo pipefail
+program=$1 version=$2
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+# whole FILE REGEX: the file's whole content, newlines included, matches the extended regex.
+whole() {
+    local content
+    content=$(cat "$1"; echo x)
+    [[ ${content%x} =~ ^$2$ ]]
+}
+
+# expect STATUS STDOUT_REGEX STDERR_REGEX ARGS...: regexes match the whole stream; '' means empty.
+expect() {
+    local status=$1 want_out=$2 want_err=$3
+    shift 3
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$program" "$@" >"$out" 2>"$err"
+    local got=$?
+    [[ $got == "$status" ]] || fail "larvanto $*: status $got, not $status"
+    whole "$out" "$want_out" || fail "larvanto $*: stdout was: $(cat "$out")"
+    whole "$err" "$want_err" || fail "larvanto $*: stderr was: $(cat "$err")"
+    echo "-- larvanto $*: status $got"
+}
+
+nl=$'\n'
+one_line="larvanto: [^$nl]+$nl"
+expect 0 "Usage: larvanto .*--version.*" '' --help
+expect 0 "larvanto ${version//./\\.}$nl" '' --version
+expect 2 '' "$one_line" --bogus
+expect 2 '' "$one_line" stray
+expect 1 '' "larvanto: no display found[^$nl]+$nl"
+exit $failed
