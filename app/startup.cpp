@@ -8,7 +8,6 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 
-#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -37,9 +36,8 @@ void Form_Load(frmMain& form)
     // Raises the list's Click at once, which enables "&Genera".
     form.cboSesso->setCurrentIndex(0);
 
-    const QString path = QFile::decodeName(QByteArray::fromStdString(form.programFolder())) +
-                         QStringLiteral("/Comuni.mdb");
-    auto db = larvanto::MunicipalityStore::open(u16view(path));
+    const std::string path = form.programFolder() + "/Comuni.mdb";
+    auto db = larvanto::MunicipalityStore::open(std::string_view(path));
     if (!db) {
         showOpenFailure(db.error());
         return;

@@ -117,11 +117,15 @@ std::optional<std::u16string> columnText(sqlite3_stmt* statement, int column) {
 } // namespace
 
 StoreResult<MunicipalityStore> MunicipalityStore::open(std::u16string_view path) {
-    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
+    return open(std::string_view(toUtf8(path)));
+}
+
+StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
         return StoreError{SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN)};
     }
     std::error_code error;
-    const auto absolute = std::filesystem::absolute(std::filesystem::path(toUtf8(path)), error);
+    const auto absolute = std::filesystem::absolute(std::filesystem::path(path), error);
     if (error) {
         return StoreError{SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN)};
     }

@@ -77,6 +77,8 @@ public:
     ~MunicipalityStore() = default;
 
     // Fails on a missing file (never creating one), a folder, or a file that is not a database.
+    // The path is the file system's raw bytes; the UTF-16 form is taken as UTF-8.
+    static StoreResult<MunicipalityStore> open(std::string_view path);
     static StoreResult<MunicipalityStore> open(std::u16string_view path);
 
     // Fails when the table or one of COMU_DESCR, COMU_PROV, COMU_COD is missing.
