@@ -63,6 +63,7 @@ private:
 };
 
 class MunicipalityCursor;
+class DirectoryAudit;
 
 // The open directory file (the window's `Db`). Opened read-only and immutable: the program never
 // writes it, and the build replaces it by rename, so a running program keeps reading its own copy.
@@ -90,6 +91,9 @@ public:
     void close() { connection_.reset(); }
 
 private:
+    // Reads the whole table through the connection before anything trusts it.
+    friend class DirectoryAudit;
+
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}
 
