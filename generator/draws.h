@@ -52,7 +52,7 @@ std::u16string_view streetAt(int scelta);
 inline std::int16_t drawInteger(RandomSource& source, int n, int k) {
     // r <= 1 - 2^-53, and r * n then rounds to a double below n, so the floor never reaches n.
     // r * n is never negative, where truncation and floor agree.
-    return static_cast<std::int16_t>(static_cast<int>(source.next() * n) + k);
+    return static_cast<std::int16_t>(static_cast<int>(source.nextTimes(n)) + k);
 }
 
 struct PoolDraw {

@@ -29,6 +29,10 @@ public:
     // Uniform in [0, 1): 53 random bits times 2^-53, so 1 never comes out.
     double next() { return static_cast<double>(nextBits() >> 11) * 0x1.0p-53; }
 
+    // next() * n, exactly: scaling by 2^-53 is exact, so folding it into n rounds the product
+    // once, as next() * n does, and saves a multiplication.
+    double nextTimes(double n) { return static_cast<double>(nextBits() >> 11) * (n * 0x1.0p-53); }
+
 private:
     static constexpr std::uint64_t rotl(std::uint64_t x, int k) {
         return (x << k) | (x >> (64 - k));

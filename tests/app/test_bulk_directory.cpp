@@ -101,9 +101,9 @@ void TestBulkDirectory::unfitDirectory_data() {
                                   << "row 1 of table Comuni: COMU_DESCR holds a control character";
     QTest::newRow("empty") << directoryWith({"'Roma', '', 'H501'"}) << none
                            << "row 1 of table Comuni: COMU_PROV is empty";
-    QTest::newRow("a long field")
-        << directoryWith({"printf('%.*c', 257, 'a'), 'RM', 'H501'"}) << none
-        << "row 1 of table Comuni: COMU_DESCR is longer than 256 bytes";
+    QTest::newRow("a long field") << directoryWith({"printf('%.*c', 257, 'a'), 'RM', 'H501'"})
+                                  << none
+                                  << "row 1 of table Comuni: COMU_DESCR is longer than 256 bytes";
     QTest::newRow("a huge value")
         << directoryWith({roma, "printf('%.*c', 3000000, 'a'), 'RM', 'H501'"}) << none
         << "row 2 of table Comuni holds a value larger than 1048576 bytes";
@@ -152,14 +152,30 @@ void TestBulkDirectory::completion_data() {
     QTest::addColumn<QString>("name"); // empty: no birthplace
     QTest::addColumn<QString>("code");
 
-    QTest::newRow("a name in capitals") << "ro" << "ROMA" << "H501";
-    QTest::newRow("the first of equal names, by rowid") << "re" << "Re" << "H203";
-    QTest::newRow("the name is the two letters") << "zo" << "Zo" << "Z001";
-    QTest::newRow("a name after the pair that does not start with it") << "rp" << "" << "";
-    QTest::newRow("nothing at or after the pair") << "zz" << "" << "";
-    QTest::newRow("an accented second letter is no match") << "ai" << "" << "";
-    QTest::newRow("lower case in the directory") << "ma" << "mascali" << "F005";
-    QTest::newRow("a code with spaces as stored") << "ab" << "Abano Terme" << " A001 ";
+    QTest::newRow("a name in capitals") << "ro"
+                                        << "ROMA"
+                                        << "H501";
+    QTest::newRow("the first of equal names, by rowid") << "re"
+                                                        << "Re"
+                                                        << "H203";
+    QTest::newRow("the name is the two letters") << "zo"
+                                                 << "Zo"
+                                                 << "Z001";
+    QTest::newRow("a name after the pair that does not start with it") << "rp"
+                                                                       << ""
+                                                                       << "";
+    QTest::newRow("nothing at or after the pair") << "zz"
+                                                  << ""
+                                                  << "";
+    QTest::newRow("an accented second letter is no match") << "ai"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("lower case in the directory") << "ma"
+                                                 << "mascali"
+                                                 << "F005";
+    QTest::newRow("a code with spaces as stored") << "ab"
+                                                  << "Abano Terme"
+                                                  << " A001 ";
 }
 
 void TestBulkDirectory::completion() {

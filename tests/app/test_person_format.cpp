@@ -53,20 +53,29 @@ void TestPersonFormat::row_data() {
     QTest::addColumn<QByteArray>("expected");
 
     const QString plainCode = "RSSMRC77C05A001Q";
-    QTest::newRow("csv plain") << "csv" << "Abano Terme" << "A001" << plainCode << true
+    QTest::newRow("csv plain") << "csv"
+                               << "Abano Terme"
+                               << "A001" << plainCode << true
                                << QByteArray("Rossi,Marco,1977-03-05,M,Abano Terme,PD,A001,"
                                              "328-1234567,Abano Terme - Via Praga 7,"
                                              "RSSMRC77C05A001Q\r\n");
     QTest::newRow("csv comma quotes the name and the address")
-        << "csv" << "Abano, Terme" << "A001" << plainCode << true
+        << "csv"
+        << "Abano, Terme"
+        << "A001" << plainCode << true
         << QByteArray("Rossi,Marco,1977-03-05,M,\"Abano, Terme\",PD,A001,328-1234567,"
                       "\"Abano, Terme - Via Praga 7\",RSSMRC77C05A001Q\r\n");
     QTest::newRow("csv quote doubled")
-        << "csv" << "Abano \"Terme\"" << "A001" << plainCode << true
+        << "csv"
+        << "Abano \"Terme\""
+        << "A001" << plainCode << true
         << QByteArray("Rossi,Marco,1977-03-05,M,\"Abano \"\"Terme\"\"\",PD,A001,328-1234567,"
                       "\"Abano \"\"Terme\"\" - Via Praga 7\",RSSMRC77C05A001Q\r\n");
     QTest::newRow("csv comma in the code quotes code and tax code")
-        << "csv" << "Abano" << "A,01" << "RSSMRC77C05A,01X" << true
+        << "csv"
+        << "Abano"
+        << "A,01"
+        << "RSSMRC77C05A,01X" << true
         << QByteArray("Rossi,Marco,1977-03-05,M,Abano,PD,\"A,01\",328-1234567,"
                       "Abano - Via Praga 7,\"RSSMRC77C05A,01X\"\r\n");
     QTest::newRow("csv non-ASCII as UTF-8")
@@ -75,12 +84,16 @@ void TestPersonFormat::row_data() {
         << QByteArray("Rossi,Marco,1977-03-05,M,Agli\xc3\xa8,PD,\xc3\x84"
                       "074,328-1234567,Agli\xc3\xa8 - Via Praga 7,RSSMRC77C05\xc3\x84"
                       "074X\r\n");
-    QTest::newRow("tsv") << "tsv" << "Abano, Terme" << "A001" << plainCode << true
+    QTest::newRow("tsv") << "tsv"
+                         << "Abano, Terme"
+                         << "A001" << plainCode << true
                          << QByteArray("Rossi\tMarco\t1977-03-05\tM\tAbano, Terme\tPD\tA001\t"
                                        "328-1234567\tAbano, Terme - Via Praga 7\t"
                                        "RSSMRC77C05A001Q\n");
     QTest::newRow("jsonl escapes quote and backslash")
-        << "jsonl" << "A\"b\\c" << "A001" << plainCode << true
+        << "jsonl"
+        << "A\"b\\c"
+        << "A001" << plainCode << true
         << QByteArray("{\"surname\":\"Rossi\",\"given_name\":\"Marco\",\"birth_date\":"
                       "\"1977-03-05\",\"sex\":\"M\",\"birthplace\":\"A\\\"b\\\\c\",\"province\":"
                       "\"PD\",\"cadastral_code\":\"A001\",\"mobile\":\"328-1234567\",\"address\":"
@@ -90,9 +103,12 @@ void TestPersonFormat::row_data() {
         "\"M\",\"birthplace\":\"Abano\",\"province\":\"PD\",\"cadastral_code\":\"A001\","
         "\"mobile\":\"328-1234567\",\"address\":\"Abano - Via Praga 7\",\"tax_code\":"
         "\"RSSMRC77C05A001Q\"}";
-    QTest::newRow("json first row") << "json" << "Abano" << "A001" << plainCode << true << object;
-    QTest::newRow("json later row")
-        << "json" << "Abano" << "A001" << plainCode << false << QByteArray(",\n" + object);
+    QTest::newRow("json first row") << "json"
+                                    << "Abano"
+                                    << "A001" << plainCode << true << object;
+    QTest::newRow("json later row") << "json"
+                                    << "Abano"
+                                    << "A001" << plainCode << false << QByteArray(",\n" + object);
 }
 
 void TestPersonFormat::row() {
@@ -127,7 +143,7 @@ void TestPersonFormat::rowStaysWithinItsRoom() {
     table.set(1, 1, larvanto::MunicipalityRecord{quotes, quotes, quotes});
     const PersonFormatter formatter(formatNamed(format), table);
     Person person = fixturePerson(table, QString(12 + 256, u'"'));
-    person.surname = {9, surnameAt(9)};    // Macchiarelli
+    person.surname = {9, surnameAt(9)};     // Macchiarelli
     person.givenName = {4, givenNameAt(4)}; // Giuseppe
     person.residence = {14, streetAt(14), 200};
 
@@ -155,8 +171,8 @@ void TestPersonFormat::runFrame_data() {
                          << QByteArray();
     QTest::newRow("tsv --no-header") << "tsv" << false << QByteArray() << QByteArray();
     QTest::newRow("json") << "json" << true << QByteArray("[\n") << QByteArray("\n]\n");
-    QTest::newRow("json --no-header") << "json" << false << QByteArray("[\n")
-                                      << QByteArray("\n]\n");
+    QTest::newRow("json --no-header")
+        << "json" << false << QByteArray("[\n") << QByteArray("\n]\n");
     QTest::newRow("jsonl") << "jsonl" << true << QByteArray() << QByteArray();
 }
 

@@ -133,11 +133,16 @@ void TestPersonMaker::hitsComeUniformly() {
 void TestPersonMaker::cadastralCodeTrimmedForTheTaxCode_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("plain") << "H501" << "H501";
-    QTest::newRow("spaces around") << "  H501 " << "H501";
-    QTest::newRow("space inside") << "H5 01" << "H5 01";
-    QTest::newRow("only spaces") << "   " << "";
-    QTest::newRow("a tab is no space") << "\tH501" << "\tH501";
+    QTest::newRow("plain") << "H501"
+                           << "H501";
+    QTest::newRow("spaces around") << "  H501 "
+                                   << "H501";
+    QTest::newRow("space inside") << "H5 01"
+                                  << "H5 01";
+    QTest::newRow("only spaces") << "   "
+                                 << "";
+    QTest::newRow("a tab is no space") << "\tH501"
+                                       << "\tH501";
 }
 
 void TestPersonMaker::cadastralCodeTrimmedForTheTaxCode() {
