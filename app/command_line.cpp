@@ -2,29 +2,16 @@
 
 #include "app/bulk_run.h"
 #include "app/display.h"
+#include "app/option_parser.h"
 #include "app/program_folder.h"
 #include "app/window_module.h"
 #include "core/version.h"
-
-#include <QCommandLineParser>
-#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 
 namespace {
-
-// Latin-1 maps every byte to one character and back, so option values keep their exact bytes.
-QString fromBytes(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
-
-std::string toBytes(const QString& text)
-{
-    return text.toLatin1().toStdString();
-}
 
 const char* const Description =
     "Makes up a fictitious Italian person: surname, given name, birth date, sex, birthplace\n"
@@ -33,83 +20,94 @@ const char* const Description =
     "and needs no display. Exit status: 0 done, 1 the directory or the output failed,\n"
     "2 a command line that is refused.";
 
-struct ValueOption {
-    const char* name;
-    const char* valueName;
-    const char* description;
-};
+const std::vector<OptionSpec>& optionSpecs()
+{
+    static const std::vector<OptionSpec> specs = {
+        {{"h", "help"}, {}, "Show this help and exit."},
+        {{"version"}, {}, "Show the version and exit."},
+        {{"count"}, "N", "Write N persons (1 to 1000000000000) and exit."},
+        {{"format"}, "format", "csv (the default), tsv, json or jsonl."},
+        {{"seed"},
+         "S",
+         "Make the same persons on every run: S is a number from 0 to 18446744073709551615. "
+         "Without it, S is drawn at random."},
+        {{"skip"}, "K", "Begin at person K (0 to 1000000000000000) of the sequence of S."},
+        {{"no-header"}, {}, "Leave out the header line of csv and tsv."},
+        {{"jobs"},
+         "J",
+         "Make the persons on J threads (1 to 256; default: the processors the program may run "
+         "on). The output does not depend on J."},
+        {{"output"},
+         "FILE",
+         "Write to FILE in place of standard output; FILE shows the whole run or nothing."},
+        {{"directory"},
+         "FILE",
+         "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
+    };
+    return specs;
+}
 
-// The options of a bulk run, all but --count meaningful only with it.
-constexpr ValueOption BulkValueOptions[] = {
-    {"count", "N", "Write N persons (1 to 1000000000000) and exit."},
-    {"format", "format", "csv (the default), tsv, json or jsonl."},
-    {"seed", "S",
-     "Make the same persons on every run: S is a number from 0 to 18446744073709551615. "
-     "Without it, S is drawn at random."},
-    {"skip", "K", "Begin at person K (0 to 1000000000000000) of the sequence of S."},
-    {"jobs", "J",
-     "Make the persons on J threads (1 to 256; default: the processors the program may run "
-     "on). The output does not depend on J."},
-    {"output", "FILE",
-     "Write to FILE in place of standard output; FILE shows the whole run or nothing."},
-    {"directory", "FILE", "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
-};
-const char* const NoHeader = "no-header";
-
-std::string quotedValue(const QString& value)
+std::string quotedValue(std::string_view value)
 {
     std::string quoted(1, '\'');
-    quoted += printable(toBytes(value));
+    quoted += printable(value);
     quoted += '\'';
     return quoted;
 }
 
-// Fills options from a parse that has --count; the reason when a value is refused.
-std::optional<std::string> readBulkOptions(const QCommandLineParser& parser, BulkOptions& options)
+const GivenOption* given(const ParsedOptions& parsed, std::string_view name)
 {
-    const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
-    const auto isSet = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+    for (const GivenOption& option : parsed.given) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
 
-    const auto count = parseUnsigned(toBytes(value("count")), MaxCount);
+// Fills options from a parse that has --count; the reason when a value is refused.
+std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOptions& options)
+{
+    const std::string& countText = given(parsed, "count")->value;
+    const auto count = parseUnsigned(countText, MaxCount);
     if (!count || *count == 0)
         return "--count needs a whole number from 1 to 1000000000000, not " +
-               quotedValue(value("count")) + ".";
+               quotedValue(countText) + ".";
     options.count = *count;
-    if (isSet("format")) {
-        const auto format = parseFormat(toBytes(value("format")));
-        if (!format)
-            return "--format must be csv, tsv, json or jsonl, not " + quotedValue(value("format")) +
+    if (const GivenOption* format = given(parsed, "format")) {
+        const auto parsedFormat = parseFormat(format->value);
+        if (!parsedFormat)
+            return "--format must be csv, tsv, json or jsonl, not " + quotedValue(format->value) +
                    ".";
-        options.format = *format;
+        options.format = *parsedFormat;
     }
-    if (isSet("seed")) {
-        options.seed = parseUnsigned(toBytes(value("seed")), UINT64_MAX);
+    if (const GivenOption* seed = given(parsed, "seed")) {
+        options.seed = parseUnsigned(seed->value, UINT64_MAX);
         if (!options.seed)
             return "--seed needs a whole number from 0 to 18446744073709551615, not " +
-                   quotedValue(value("seed")) + ".";
+                   quotedValue(seed->value) + ".";
     }
-    if (isSet("skip")) {
-        const auto skip = parseUnsigned(toBytes(value("skip")), MaxSkip);
-        if (!skip)
+    if (const GivenOption* skip = given(parsed, "skip")) {
+        const auto value = parseUnsigned(skip->value, MaxSkip);
+        if (!value)
             return "--skip needs a whole number from 0 to 1000000000000000, not " +
-                   quotedValue(value("skip")) + ".";
-        options.skip = *skip;
+                   quotedValue(skip->value) + ".";
+        options.skip = *value;
     }
-    if (isSet("jobs")) {
-        const auto jobs = parseUnsigned(toBytes(value("jobs")), MaxJobs);
-        if (!jobs || *jobs == 0)
-            return "--jobs needs a whole number from 1 to 256, not " + quotedValue(value("jobs")) +
+    if (const GivenOption* jobs = given(parsed, "jobs")) {
+        const auto value = parseUnsigned(jobs->value, MaxJobs);
+        if (!value || *value == 0)
+            return "--jobs needs a whole number from 1 to 256, not " + quotedValue(jobs->value) +
                    ".";
-        options.jobs = static_cast<int>(*jobs);
+        options.jobs = static_cast<int>(*value);
     }
-    options.header = !isSet(NoHeader);
+    options.header = !given(parsed, "no-header");
     for (const char* name : {"output", "directory"}) {
-        if (!isSet(name))
+        const GivenOption* path = given(parsed, name);
+        if (!path)
             continue;
-        const std::string path = toBytes(value(name));
-        if (path.empty())
+        if (path->value.empty())
             return std::string("--") + name + " needs a file name.";
-        (std::string_view(name) == "output" ? options.output : options.directory) = path;
+        (std::string_view(name) == "output" ? options.output : options.directory) = path->value;
     }
     return std::nullopt;
 }
@@ -118,69 +116,47 @@ std::optional<std::string> readBulkOptions(const QCommandLineParser& parser, Bul
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(Description));
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version and exit."));
-    parser.addOption(help);
-    parser.addOption(version);
-    for (const ValueOption& option : BulkValueOptions) {
-        const QString name = QString::fromLatin1(option.name);
-        parser.addOption(QCommandLineOption(name, QString::fromLatin1(option.description),
-                                            QString::fromLatin1(option.valueName)));
-        if (name == u"skip")
-            parser.addOption(QCommandLineOption(QString::fromLatin1(NoHeader),
-                                                QStringLiteral("Leave out the header line of csv and tsv.")));
-    }
-
-    QStringList list;
-    for (const std::string& argument : arguments)
-        list << fromBytes(argument);
-    if (list.isEmpty())
-        list << QStringLiteral("larvanto");
-
     CommandLine result;
-    if (!parser.parse(list)) {
+    const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                           arguments.end());
+    auto outcome = parseOptions(options, optionSpecs());
+    if (const auto* error = std::get_if<std::string>(&outcome)) {
         result.action = CommandLine::Action::Refuse;
-        result.text = toBytes(parser.errorText());
+        result.text = *error;
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const ParsedOptions& parsed = std::get<ParsedOptions>(outcome);
+    if (!parsed.positional.empty()) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "Unexpected argument '" + toBytes(parser.positionalArguments().first()) + "'.";
+        result.text = "Unexpected argument " + quotedValue(parsed.positional.front()) + ".";
         return result;
     }
-    if (parser.isSet(help)) {
+    if (given(parsed, "h")) {
         result.action = CommandLine::Action::Help;
-        result.text = toBytes(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                        QStringLiteral("larvanto")));
+        result.text = optionsHelp("larvanto [options]", Description, optionSpecs());
         return result;
     }
-    if (parser.isSet(version)) {
+    if (given(parsed, "version")) {
         result.action = CommandLine::Action::Version;
         result.text = "larvanto " LARVANTO_VERSION "\n";
         return result;
     }
 
-    const QStringList given = parser.optionNames();
-    for (const QString& name : given) {
-        if (given.count(name) > 1) {
+    for (const GivenOption& option : parsed.given) {
+        if (&option != given(parsed, option.name)) {
             result.action = CommandLine::Action::Refuse;
-            result.text = "--" + toBytes(name) + " is given more than once.";
+            result.text = "--" + option.name + " is given more than once.";
             return result;
         }
     }
-    if (given.isEmpty())
+    if (parsed.given.empty())
         return result;
-    if (!parser.isSet(QStringLiteral("count"))) {
+    if (!given(parsed, "count")) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "--" + toBytes(given.first()) + " needs --count.";
+        result.text = "--" + parsed.given.front().name + " needs --count.";
         return result;
     }
-    if (auto refused = readBulkOptions(parser, result.bulk)) {
+    if (auto refused = readBulkOptions(parsed, result.bulk)) {
         result.action = CommandLine::Action::Refuse;
         result.text = *refused;
         return result;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -178,14 +179,14 @@ StoreResult<void> checkIndex(sqlite3* db) {
     return {};
 }
 
-StoreResult<void> checkField(sqlite3_stmt* rows, int column, std::int64_t row,
-                             std::size_t maxFieldBytes) {
-    const std::string where = rowName(row) + ": " + columns[static_cast<std::size_t>(column)];
+// What is wrong with one field, if anything. Messages are put together only for the row that
+// fails: the check runs over every field of a table of thousands before the first person.
+std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes) {
     switch (sqlite3_column_type(rows, column)) {
     case SQLITE_NULL:
-        return unfit(where + " is NULL");
+        return " is NULL";
     case SQLITE_BLOB:
-        return unfit(where + " holds bytes, not text");
+        return " holds bytes, not text";
     default:
         break;
     }
@@ -193,18 +194,21 @@ StoreResult<void> checkField(sqlite3_stmt* rows, int column, std::int64_t row,
     const auto size = static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
     const std::string_view value(text ? text : "", text ? size : 0);
     if (value.empty()) {
-        return unfit(where + " is empty");
+        return " is empty";
     }
     if (value.size() > maxFieldBytes) {
-        return unfit(where + " is longer than " + std::to_string(maxFieldBytes) + " bytes");
+        std::string fault = " is longer than ";
+        fault += std::to_string(maxFieldBytes);
+        fault += " bytes";
+        return fault;
     }
     if (!isUtf8(value)) {
-        return unfit(where + " is not UTF-8 text");
+        return " is not UTF-8 text";
     }
     if (holdsControl(value)) {
-        return unfit(where + " holds a control character");
+        return " holds a control character";
     }
-    return {};
+    return std::nullopt;
 }
 
 StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFieldBytes,
@@ -232,8 +236,12 @@ StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFi
             return unfit("table Comuni holds more than " + std::to_string(maxRows) + " rows");
         }
         for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
-            if (auto checked = checkField(rows.get(), column, row, maxFieldBytes); !checked) {
-                return checked;
+            if (const auto fault = fieldFault(rows.get(), column, maxFieldBytes)) {
+                std::string message = rowName(row);
+                message += ": ";
+                message += columns[static_cast<std::size_t>(column)];
+                message += *fault;
+                return unfit(message);
             }
         }
     }

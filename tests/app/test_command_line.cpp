@@ -43,6 +43,11 @@ void TestCommandLine::actions_data()
                             << "Unexpected argument 'word'.";
     QTest::newRow("--version=1") << QStringList{"--version=1"} << int(Action::Refuse)
                                  << "Unexpected value after '--version'.";
+    QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"}
+                                         << int(Action::Refuse)
+                                         << "Unexpected argument '--count'.";
+    QTest::newRow("a value may start with a dash")
+        << QStringList{"--count", "5", "--output", "-x.csv"} << int(Action::Bulk) << "";
 }
 
 void TestCommandLine::actions()
@@ -78,6 +83,8 @@ void TestCommandLine::bulkOptions_data()
         << "7 tsv 0 0 1 header - -";
     QTest::newRow("json") << QStringList{"--format", "json", "--count", "1"}
                           << "1 json - 0 - header - -";
+    QTest::newRow("single dashes") << QStringList{"-count", "5", "-jobs", "2", "-no-header"}
+                                   << "5 csv - 0 2 no-header - -";
 }
 
 void TestCommandLine::bulkOptions()

@@ -118,7 +118,7 @@ pass "UTF-8, whatever the locale"
 
 # --- No widgets --------------------------------------------------------------------------------
 LD_DEBUG=libs "$program" --directory "$directory" --count 1 2>"$work/libs" >/dev/null
-grep -q 'libQt6Core' "$work/libs" || fail "LD_DEBUG showed no libraries at all"
+grep -q 'libsqlite3' "$work/libs" || fail "LD_DEBUG showed no libraries at all"
 if grep -E -q 'libQt6(Gui|Widgets)|larvanto-window' "$work/libs"; then
     fail "a widget library is loaded: $(grep -E -o 'libQt6(Gui|Widgets)[^ ]*' "$work/libs" | head -1)"
 fi
