@@ -107,12 +107,15 @@ bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const M
     };
 
     std::vector<std::thread> makers;
-    {
+    makers.reserve(threads);
+    const auto startMakers = [&](std::size_t count) {
         const SignalsBlocked blocked;
-        makers.reserve(threads);
-        for (std::size_t i = 0; i < threads; ++i)
+        while (makers.size() < count)
             makers.emplace_back(worker);
-    }
+    };
+    // One maker until the first task is out: on a busy machine, a crowd of new threads would
+    // keep the first bytes from this thread for milliseconds.
+    startMakers(1);
 
     bool complete = true;
     for (std::uint64_t task = 0; task < tasks; ++task) {
@@ -122,6 +125,8 @@ bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const M
             madeOne.wait(lock, [&] { return slot.ready && slot.task == task; });
         }
         const bool goOn = write(task, slot.bytes.view());
+        if (task == 0)
+            startMakers(threads);
         {
             const std::lock_guard lock(mutex);
             slot.ready = false;

@@ -7,42 +7,67 @@
 
 namespace {
 
+// The persons start to start + count - 1 of the sequence, made from the start of their block.
+struct Piece {
+    std::uint64_t block;
+    std::uint64_t from; // within the block
+    std::uint64_t to;
+};
+
 // The range cut at the block boundaries into tasks, so that each task is made by its block's own
-// source; only the first task starts inside its block.
+// source. The first task holds only the first few persons, so that they are out at once and not
+// after a whole block; the next task makes them again, unwritten, on its way to the rest of
+// their block.
 struct Plan {
+    static constexpr std::uint64_t FirstPersons = 16;
+
     PersonRange range;
 
     std::uint64_t firstBlock() const { return range.skip / PersonsPerBlock; }
+    std::uint64_t inFirstBlock() const {
+        return std::min(range.count, PersonsPerBlock - range.skip % PersonsPerBlock);
+    }
+    bool splitsFirst() const { return inFirstBlock() > FirstPersons; }
     std::uint64_t tasks() const {
-        return (range.skip % PersonsPerBlock + range.count + PersonsPerBlock - 1) / PersonsPerBlock;
+        const std::uint64_t blocks =
+            (range.skip % PersonsPerBlock + range.count + PersonsPerBlock - 1) / PersonsPerBlock;
+        return blocks + (splitsFirst() ? 1 : 0);
+    }
+    Piece piece(std::uint64_t task) const {
+        const std::uint64_t start = range.skip % PersonsPerBlock;
+        if (splitsFirst() && task <= 1) {
+            return task == 0 ? Piece{firstBlock(), start, start + FirstPersons}
+                             : Piece{firstBlock(), start + FirstPersons, start + inFirstBlock()};
+        }
+        const std::uint64_t block = firstBlock() + task - (splitsFirst() ? 1 : 0);
+        const std::uint64_t blockStart = block * PersonsPerBlock;
+        return {block, block == firstBlock() ? start : 0,
+                std::min(PersonsPerBlock, range.skip + range.count - blockStart)};
     }
     std::uint64_t doneAfter(std::uint64_t task) const {
-        const std::uint64_t end = (firstBlock() + task + 1) * PersonsPerBlock;
-        return std::min(end, range.skip + range.count) - range.skip;
+        const Piece done = piece(task);
+        return done.block * PersonsPerBlock + done.to - range.skip;
     }
 };
 
 void makeTask(const Plan& plan, const BirthplaceTable& birthplaces,
               const PersonFormatter& formatter, std::uint64_t task, TaskBytes& bytes,
               const std::atomic<bool>& stop) {
-    const PersonRange& range = plan.range;
-    const std::uint64_t block = plan.firstBlock() + task;
-    const std::uint64_t blockStart = block * PersonsPerBlock;
+    const Piece piece = plan.piece(task);
+    const std::uint64_t blockStart = piece.block * PersonsPerBlock;
     // Reaching the first person costs at most one block's persons, never a loop over the skipped.
-    const std::uint64_t from = task == 0 ? range.skip - blockStart : 0;
-    const std::uint64_t to = std::min(PersonsPerBlock, range.skip + range.count - blockStart);
-    RandomSource source = blockSource(range.seed, block);
+    RandomSource source = blockSource(plan.range.seed, piece.block);
     Person person;
-    for (std::uint64_t i = 0; i < from; ++i) {
+    for (std::uint64_t i = 0; i < piece.from; ++i) {
         makePerson(source, birthplaces, person);
     }
-    for (std::uint64_t i = from; i < to; ++i) {
+    for (std::uint64_t i = piece.from; i < piece.to; ++i) {
         if (stop.load(std::memory_order_relaxed)) {
             return;
         }
         makePerson(source, birthplaces, person);
         bytes.setEnd(formatter.writeRow(bytes.room(formatter.rowRoom()), person,
-                                        blockStart + i == range.skip));
+                                        blockStart + i == plan.range.skip));
     }
 }
 

@@ -9,6 +9,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libxcb1-dev font
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libbenchmark-dev xvfb xauth xdotool xclip imagemagick icewm
              desktop-file-utils appstream dpkg-dev python3-pyatspi dbus-daemon at-spi2-core)
+  packages+=(parallel sqlite3 time)
 fi
 
 missing=()
