@@ -6,10 +6,10 @@
 # neither, it prints the command to run as root and fails.
 set -euo pipefail
 
-# cpack needs file and dpkg-dev (dpkg-shlibdeps) for the Debian package; the window loads Qt's
-# own translations from qt6-translations-l10n.
+# The Debian package takes its library dependencies from dpkg-shlibdeps, of dpkg-dev; the window
+# loads Qt's own translations from qt6-translations-l10n.
 packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libxcb1-dev fonts-dejavu-core
-          qt6-translations-l10n file dpkg-dev)
+          qt6-translations-l10n dpkg-dev)
 case "${1:-}" in
 "") ;;
 --test)
