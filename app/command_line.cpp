@@ -17,8 +17,8 @@ const char* const Description =
     "Makes up a fictitious Italian person: surname, given name, birth date, sex, birthplace\n"
     "with its province, mobile number, residence address and a valid tax code.\n"
     "With no option it opens the window. With --count it writes persons in bulk, as UTF-8,\n"
-    "and needs no display. Exit status: 0 done, 1 the directory or the output failed,\n"
-    "2 a command line that is refused.";
+    "and needs no display. Exit status: 0 done; 1 no display for the window, or the\n"
+    "directory or the output failed; 2 a command line that is refused.";
 
 const std::vector<OptionSpec>& optionSpecs()
 {
