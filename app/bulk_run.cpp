@@ -91,10 +91,13 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
                     (options.output ? printable(*options.output) : std::string("standard output")) +
                     ": " + std::strerror(writeError));
     }
-    const exit_signals::Hold hold;
-    const std::string committed = target->commit();
-    exit_signals::setTemporaryFile(nullptr);
-    if (!committed.empty())
-        return fail(committed);
-    return 0;
+    // A signal while the file is synced still removes it; from the rename on, FILE is whole.
+    std::string failed = target->finish();
+    {
+        const exit_signals::Hold hold;
+        if (failed.empty())
+            failed = target->replace();
+        exit_signals::setTemporaryFile(nullptr);
+    }
+    return failed.empty() ? 0 : fail(failed);
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,13 +160,13 @@ int OutputTarget::write(std::string_view data) {
     return 0;
 }
 
-std::string OutputTarget::commit() {
+std::string OutputTarget::finish() {
     if (temporary_.empty()) {
-        if (owned_ && close(fd_) != 0) {
-            fd_ = -1;
+        // Written in place: there is only a descriptor of our own to close, whose close may
+        // still report a write that failed.
+        const int fd = std::exchange(fd_, -1);
+        if (owned_ && close(fd) != 0)
             return failure("cannot write", name_, errno);
-        }
-        fd_ = owned_ ? -1 : fd_;
         return {};
     }
     if (fsync(fd_) != 0) {
@@ -180,6 +181,12 @@ std::string OutputTarget::commit() {
         abandon();
         return failure("cannot write", final_, closeError);
     }
+    return {};
+}
+
+std::string OutputTarget::replace() {
+    if (temporary_.empty())
+        return {};
     if (rename(temporary_.c_str(), final_.c_str()) != 0) {
         const int error = errno;
         abandon();

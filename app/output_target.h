@@ -19,7 +19,7 @@ public:
     OutputTarget& operator=(OutputTarget&&) = delete;
     OutputTarget(const OutputTarget&) = delete;
     OutputTarget& operator=(const OutputTarget&) = delete;
-    // Removes the temporary file of a target that was not committed.
+    // Removes the temporary file of a target that was not replaced.
     ~OutputTarget();
 
     int fd() const { return fd_; }
@@ -29,9 +29,11 @@ public:
 
     // Writes all of data; 0 or the errno of the failure.
     int write(std::string_view data);
-    // Makes the output final: a temporary file is synced, closed and renamed onto FILE. The error
-    // is a one-line message; the temporary file is then gone.
-    std::string commit();
+    // Makes the output final in two steps: finish() syncs and closes a temporary file (or closes
+    // a FILE written in place), replace() renames the temporary file onto FILE. The error is a
+    // one-line message; the temporary file is then gone.
+    std::string finish();
+    std::string replace();
     // Drops a temporary file.
     void abandon();
 
