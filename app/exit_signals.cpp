@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace exit_signals {
 
@@ -13,6 +14,9 @@ namespace {
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<const char*> temporaryFile{nullptr};
+// What temporaryFile points into. It changes only while the signals are held, so no handler is
+// reading it then.
+std::unique_ptr<char[]> temporaryCopy;
 std::atomic<bool> progressShown{false};
 
 void onSignal(int number) {
@@ -59,15 +63,15 @@ void install() {
 }
 
 void setTemporaryFile(const char* path) {
+    temporaryFile.store(nullptr);
+    temporaryCopy.reset();
     if (!path) {
-        temporaryFile.store(nullptr);
         return;
     }
-    // Never freed: a handler may still be reading an earlier copy, and there are only a few.
     const std::size_t size = std::strlen(path) + 1;
-    char* copy = new char[size];
-    std::memcpy(copy, path, size);
-    temporaryFile.store(copy);
+    temporaryCopy = std::make_unique<char[]>(size);
+    std::memcpy(temporaryCopy.get(), path, size);
+    temporaryFile.store(temporaryCopy.get());
 }
 
 void setProgressShown(bool shown) {

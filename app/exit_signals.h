@@ -11,7 +11,8 @@ namespace exit_signals {
 
 void install();
 
-// The file the handler removes, or nullptr for none; the text is copied.
+// The file the handler removes, or nullptr for none; the text is copied. Call it only while the
+// signals are held (Hold).
 void setTemporaryFile(const char* path);
 void setProgressShown(bool shown);
 
