@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace larvanto {
 
@@ -19,24 +22,45 @@ StoreError unfit(std::string description) {
     return {SQLITE_CONSTRAINT, std::move(description)};
 }
 
-// Stops any statement of the connection once the deadline has passed; SQLite asks between
-// virtual machine steps, so a statement that would run for long ends with SQLITE_INTERRUPT.
+// Interrupts the connection's statements once the deadline has passed, from a thread of its own,
+// so that whatever progress handler the connection has stays in place. SQLite looks at the
+// interrupt between virtual machine steps, so a statement that would run for long ends with
+// SQLITE_INTERRUPT; the interrupt is repeated until the guard ends, as one that falls between two
+// statements is cleared by the next.
 class DeadlineGuard {
 public:
-    DeadlineGuard(sqlite3* db, Clock::duration limit) : db_(db), end_(Clock::now() + limit) {
-        sqlite3_progress_handler(db_, 1000, &DeadlineGuard::passed, this);
+    DeadlineGuard(sqlite3* db, Clock::duration limit)
+        : end_(Clock::now() + limit), watcher_([this, db] { watch(db); }) {}
+    ~DeadlineGuard() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        watcher_.join();
     }
-    ~DeadlineGuard() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
     DeadlineGuard(const DeadlineGuard&) = delete;
     DeadlineGuard& operator=(const DeadlineGuard&) = delete;
 
+    bool passed() const { return Clock::now() > end_; }
+
 private:
-    static int passed(void* self) {
-        return Clock::now() > static_cast<DeadlineGuard*>(self)->end_ ? 1 : 0;
+    void watch(sqlite3* db) {
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_until(lock, end_, [this] { return done_; })) {
+            return;
+        }
+        while (!done_) {
+            sqlite3_interrupt(db);
+            changed_.wait_for(lock, std::chrono::microseconds(100), [this] { return done_; });
+        }
     }
 
-    sqlite3* db_;
-    Clock::time_point end_;
+    const Clock::time_point end_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread watcher_; // last: it starts on the members above
 };
 
 class Statement {
@@ -212,7 +236,7 @@ std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_
 }
 
 StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFieldBytes,
-                            int maxValueBytes) {
+                            int maxValueBytes, const DeadlineGuard& deadline) {
     Statement rows(db, "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1");
     if (!rows.prepared()) {
         return rows.error();
@@ -234,6 +258,10 @@ StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFi
         }
         if (row > maxRows) {
             return unfit("table Comuni holds more than " + std::to_string(maxRows) + " rows");
+        }
+        // Between rows the deadline is looked at here as well, where a row is our own work.
+        if (row % 256 == 0 && deadline.passed()) {
+            return StoreError{SQLITE_INTERRUPT, "interrupted"};
         }
         for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
             if (const auto fault = fieldFault(rows.get(), column, maxFieldBytes)) {
@@ -269,7 +297,7 @@ StoreResult<void> DirectoryAudit::check(const MunicipalityStore& store) const {
         result = checkIndex(db);
     }
     if (result) {
-        result = checkRows(db, maxRows, maxFieldBytes, maxValueBytes);
+        result = checkRows(db, maxRows, maxFieldBytes, maxValueBytes, guard);
     }
     if (!result && result.error().number == SQLITE_INTERRUPT) {
         return unfit("reading table Comuni took longer than " + std::to_string(timeLimit.count()) +

@@ -16,7 +16,8 @@ namespace larvanto {
 // SQLITE_CONSTRAINT for content that SQLite reads fine but that is unfit.
 //
 // Every read is bounded: values over maxValueBytes are not even loaded, and the whole check stops
-// once it has run for longer than timeLimit. The connection keeps the value bound afterwards.
+// once it has run for longer than timeLimit (the connection's own progress handler, if any, is
+// left alone). The connection keeps the value bound afterwards.
 class DirectoryAudit {
 public:
     std::int64_t maxRows = 100'000;
