@@ -80,6 +80,9 @@ void Timer2_Timer(frmMain& form)
     form.Timer2->stop();
     form.txtComune->setReadOnly(true);
     form.txtNome->setFocus(Qt::OtherFocusReason);
+    // The press has come to rest: its lookups' snapshot of the directory goes, and a writer may
+    // commit.
+    form.Comuni.endReadTransaction();
 }
 
 void Timer1_Timer(frmMain& form)

@@ -7,6 +7,8 @@
 #include "ui/limited_line_edit.h"
 #include "ui/qt_text.h"
 
+#include <QTimer>
+
 #include <optional>
 
 namespace {
@@ -90,11 +92,19 @@ Lookup lookUp(frmMain& form)
     return hit ? Lookup::Found : Lookup::Missed;
 }
 
+// A key released while no generation runs is a press of its own, already at rest.
+void endReadIfAtRest(frmMain& form)
+{
+    if (!form.Timer2->isActive() && form.SendKeys.pending() == 0)
+        form.Comuni.endReadTransaction();
+}
+
 } // namespace
 
 void txtComune_KeyUp(frmMain& form, int /*KeyCode*/, int /*Shift*/)
 {
     const Lookup outcome = lookUp(form);
+    endReadIfAtRest(form);
     if (outcome != Lookup::Failed) {
         form.lookupFailuresInARow = 0;
         return;
