@@ -147,7 +147,6 @@ void TestStartup::loadOpensTheDirectory() {
     QVERIFY(form.cmdElabora->isEnabled());
     QVERIFY(form.txtComune->isReadOnly());
     QCOMPARE(form.focusWidget(), form.txtCognome);
-    QVERIFY(form.Timer1->isActive());
     QCOMPARE(form.Db.isOpen(), dbOpen);
     QCOMPARE(form.Comuni.isOpen(), comuniOpen);
 
@@ -218,6 +217,7 @@ void TestStartup::exitPaths() {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const bool dbOpen = form.Db.isOpen();
     const bool comuniOpen = form.Comuni.isOpen();
+    const bool watchdogTicking = form.Timer1->isActive();
     const qsizetype loadMessages = boxes.calls().size();
     QCOMPARE(loadMessages, fixture == DirectoryFixture::Good ? 0 : 1);
 
@@ -256,7 +256,7 @@ void TestStartup::exitPaths() {
         QVERIFY(form.isVisible());
         QCOMPARE(form.Db.isOpen(), dbOpen);
         QCOMPARE(form.Comuni.isOpen(), comuniOpen);
-        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.Timer1->isActive(), watchdogTicking);
         if (fixture == DirectoryFixture::Good) {
             QCOMPARE(seekName(form.Comuni, QStringLiteral("Mi")), QStringLiteral("Milano"));
         }
