@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -229,9 +230,9 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
     // SQLite resolves links into the full path and refuses it when it is too long; say so, rather
     // than "unable to open" for a file that is there.
     errno = 0;
-    if (char* resolved = realpath(file.c_str(), nullptr)) {
+    char resolved[PATH_MAX];
+    if (realpath(file.c_str(), resolved)) {
         const std::size_t length = std::char_traits<char>::length(resolved);
-        std::free(resolved);
         if (length > LongestDatabasePath) {
             return cannotOpen("its full path is " + std::to_string(length) +
                               " bytes long, and at most " + std::to_string(LongestDatabasePath) +
