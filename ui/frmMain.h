@@ -85,7 +85,7 @@ public:
     QString appoggio;
     QString nomeVia;
 
-    // Failed birthplace lookups since the last one that ran to its end.
+    // Failed birthplace lookups since the last birthplace completed or the last press.
     int lookupFailuresInARow = 0;
     // Generations the watchdog started since the last birthplace found or the last press.
     int watchdogRunsInARow = 0;
