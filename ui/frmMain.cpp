@@ -61,10 +61,10 @@ Box* makeBox(Box* box, const char* name, const QRect& geometry, const QString& a
     return box;
 }
 
-QLineEdit* makeLockedBox(QWidget* parent, const char* name, const QRect& geometry,
-                         const QString& accessibleName)
+TextBox* makeLockedBox(QWidget* parent, const char* name, const QRect& geometry,
+                       const QString& accessibleName)
 {
-    auto* box = makeBox(new QLineEdit(parent), name, geometry, accessibleName);
+    auto* box = makeBox(new TextBox(parent), name, geometry, accessibleName);
     box->setReadOnly(true);
     return box;
 }
@@ -149,7 +149,7 @@ void frmMain::buildControls()
                                  tr("Provincia"));
 
     // Beyond the right edge of the client area: never seen, it only holds the cadastral code.
-    txtCodice = makeBox(new QLineEdit(this), "txtCodice", twipsRect(5640, 1680, 975, 285),
+    txtCodice = makeBox(new TextBox(this), "txtCodice", twipsRect(5640, 1680, 975, 285),
                         tr("Codice catastale"));
     txtCodice->setEnabled(false);
 
@@ -244,6 +244,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             txtDataNascita_LostFocus();
     } else if (watched == txtComune && event->type() == QEvent::KeyRelease && !m_ending) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // A held key repeats press and release; only the physical release is a KeyUp.
+        if (key->isAutoRepeat())
+            return QDialog::eventFilter(watched, event);
         const auto mods = key->modifiers();
         const int shift = (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
                           (mods & Qt::AltModifier ? 4 : 0);

@@ -3,6 +3,7 @@
 #include "directory/municipality_store.h"
 #include "generator/random_source.h"
 #include "ui/keystroke_queue.h"
+#include "ui/text_box.h"
 
 #include <QDialog>
 #include <QString>
@@ -14,7 +15,6 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 class LimitedLineEdit;
@@ -36,10 +36,10 @@ public:
 
     const std::string& programFolder() const { return m_programFolder; }
 
-    // Controls, by their own names.
-    QLineEdit* txtCognome;
-    QLineEdit* txtNome;
-    QLineEdit* txtDataNascita;
+    // Controls, by their own names. The boxes are TextBoxes, so that code writes show from the start.
+    TextBox* txtCognome;
+    TextBox* txtNome;
+    TextBox* txtDataNascita;
     LockedComboBox* cboSesso;
     LimitedLineEdit* txtComune;
     QPushButton* cmdElabora;
@@ -49,13 +49,13 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
-    QLineEdit* txtCodiceFiscale;
+    TextBox* txtCodiceFiscale;
     QLabel* Label5;
-    QLineEdit* txtProvincia;
-    QLineEdit* txtCodice;
-    QLineEdit* txtcell;
+    TextBox* txtProvincia;
+    TextBox* txtCodice;
+    TextBox* txtcell;
     QLabel* Label6;
-    QLineEdit* txthome;
+    TextBox* txthome;
     QLabel* Label7;
     QLabel* Label8;
     QGroupBox* carica;

@@ -1,11 +1,13 @@
 #include "window_fixture.h"
 
+#include "fixture_files.h"
 #include "ui/fonts.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
+#include "ui/text_box.h"
 #include "app/startup.h"
 #include "ui/widgets/progress_bar.h"
 
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -95,6 +98,22 @@ QWidget* control(frmMain& form, const QString& name) {
     return form.findChild<QWidget*>(name);
 }
 
+// The first character is in view: painting decides how far a line edit scrolls, and the box's
+// left edge then maps to the start of the text.
+bool showsStart(QLineEdit& box) {
+    (void)box.grab();
+    return box.cursorPositionAt(QPoint(0, box.height() / 2)) == 0;
+}
+
+bool overflows(const QLineEdit& box) {
+    return box.fontMetrics().horizontalAdvance(box.text()) > box.width();
+}
+
+void sendKey(QWidget* target, QEvent::Type type, bool autoRepeat) {
+    QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), autoRepeat);
+    QApplication::sendEvent(target, &key);
+}
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -124,6 +143,9 @@ private slots:
     void dateColourOnLeaving_data();
     void dateColourOnLeaving();
     void dateColourOnEveryLeaving();
+
+    void completionShowsItsStart();
+    void heldKeyIsOneKeyUp();
 
     void timers();
     void loadingBar();
@@ -218,6 +240,8 @@ void TestWindow::controls() {
     if (kind == u"text box" || kind == u"limited text box") {
         const auto* box = qobject_cast<QLineEdit*>(widget);
         QVERIFY(box);
+        // Code writes every box; only the window's own box class shows such a text from its start.
+        QVERIFY(qobject_cast<const TextBox*>(box));
         QCOMPARE(kind == u"limited text box", dynamic_cast<const LimitedLineEdit*>(box) != nullptr);
         QCOMPARE(box->isReadOnly(), (settings & Locked) != 0);
         QCOMPARE(box->text(), QString());
@@ -752,6 +776,69 @@ void TestWindow::dateColourOnEveryLeaving() {
     QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form.txtNome);
     QCOMPARE(ForeColor(date), ColorDarkRed);
+}
+
+// The completion and the address it leads to are wider than their boxes; both show their start,
+// and the completion keeps its selection.
+void TestWindow::completionShowsItsStart() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = QStringLiteral("San Valentino in Abruzzo Citeriore");
+    QVERIFY(makeDatabase(
+        folder.filePath(QStringLiteral("Comuni.mdb")),
+        {"CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
+         "INSERT INTO Comuni VALUES ('San Valentino in Abruzzo Citeriore', 'PE', 'I376')",
+         "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)"}));
+    MessageBoxRecorder boxes;
+    frmMain form(folder.path());
+    startProgram(form);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(boxes.calls().size(), 0);
+    form.Timer1->stop();
+
+    // As while a generation types its two letters: the box unlocked, with the focus.
+    LimitedLineEdit* comune = form.txtComune;
+    comune->setReadOnly(false);
+    comune->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(comune, QStringLiteral("sa"));
+    QCOMPARE(comune->text(), name);
+    QCOMPARE(comune->selectionStart(), 2);
+    QCOMPARE(comune->selectedText(), name.mid(2));
+    QVERIFY(overflows(*comune));
+    QVERIFY(showsStart(*comune));
+    QVERIFY(form.txthome->text().startsWith(name + QStringLiteral(" - Via ")));
+    QVERIFY(overflows(*form.txthome));
+    QVERIFY(showsStart(*form.txthome));
+
+    // The user looks at the end of the name, then types the two letters again.
+    QTest::keyClick(comune, Qt::Key_End);
+    QVERIFY(!showsStart(*comune));
+    QTest::keyClick(comune, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(comune, QStringLiteral("sa"));
+    QCOMPARE(comune->selectedText(), name.mid(2));
+    QVERIFY(showsStart(*comune));
+}
+
+// Holding a key sends presses and releases marked as repeats, then the physical release.
+void TestWindow::heldKeyIsOneKeyUp() {
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    frmMain form(folder.path());
+    QVERIFY(showActive(form));
+    QSignalSpy keyUps(&form, &frmMain::txtComune_KeyUp);
+    form.txtComune->setFocus(Qt::OtherFocusReason);
+
+    sendKey(form.txtComune, QEvent::KeyPress, false);
+    for (int i = 0; i < 5; ++i) {
+        sendKey(form.txtComune, QEvent::KeyRelease, true);
+        sendKey(form.txtComune, QEvent::KeyPress, true);
+    }
+    QCOMPARE(keyUps.count(), 0);
+    sendKey(form.txtComune, QEvent::KeyRelease, false);
+    QCOMPARE(keyUps.count(), 1);
+    QCOMPARE(keyUps.at(0).at(0).toInt(), int(Qt::Key_A));
+    // The repeated presses still type, as in any box.
+    QCOMPARE(form.txtComune->text(), QStringLiteral("aaaaaa"));
 }
 
 void TestWindow::timers() {
