@@ -47,5 +47,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Dependencies on the shared libraries come from dpkg-shlibdeps; the window asks for DejaVu by
 # family name, which no library dependency brings.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
 include(CPack)

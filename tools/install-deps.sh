@@ -5,7 +5,7 @@
 # Does nothing when everything is already installed.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libxcb1-dev fonts-dejavu-core)
+packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libxcb1-dev fonts-dejavu-core qt6-translations-l10n)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libbenchmark-dev xvfb xauth xdotool xclip imagemagick icewm
              desktop-file-utils appstream dpkg-dev python3-pyatspi dbus-daemon at-spi2-core)

@@ -2,6 +2,7 @@
 
 #include "core/birthdate.h"
 #include "core/version.h"
+#include "ui/assistive_technology.h"
 #include "ui/fonts.h"
 #include "ui/fore_color.h"
 #include "ui/limited_line_edit.h"
@@ -110,6 +111,8 @@ void frmMain::buildControls()
     Image1->setGeometry(twipsRect(120, 0, 4995, 2325));
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The banner's lettering, for screen readers.
+    Image1->setAccessibleName(tr("Larvanto"));
 
     txtCognome = makeLockedBox(this, "txtCognome", twipsRect(1800, 2520, 3255, 285), tr("Cognome"));
     txtNome = makeLockedBox(this, "txtNome", twipsRect(1800, 2880, 3255, 285), tr("Nome/i"));
@@ -149,7 +152,10 @@ void frmMain::buildControls()
                                  tr("Provincia"));
 
     // Beyond the right edge of the client area: never seen, it only holds the cadastral code.
-    txtCodice = makeBox(new TextBox(this), "txtCodice", twipsRect(5640, 1680, 975, 285),
+    // Hidden from screen readers before it has a name, which would make them look at it.
+    auto* codice = new TextBox(this);
+    hideFromAssistiveTechnology(codice);
+    txtCodice = makeBox(codice, "txtCodice", twipsRect(5640, 1680, 975, 285),
                         tr("Codice catastale"));
     txtCodice->setEnabled(false);
 
@@ -167,6 +173,12 @@ void frmMain::buildControls()
     Label5->setBuddy(txtCodiceFiscale);
     Label6->setBuddy(txtcell);
     Label7->setBuddy(txthome);
+    // The province box has no caption on screen; screen readers get one from a label never shown.
+    lblProvincia = new QLabel(tr("Provincia"), this);
+    lblProvincia->setObjectName(QStringLiteral("lblProvincia"));
+    lblProvincia->setGeometry(txtProvincia->geometry());
+    lblProvincia->hide();
+    lblProvincia->setBuddy(txtProvincia);
 
     Label8 = new QLabel(QStringLiteral("Larvanto v " LARVANTO_VERSION), this);
     Label8->setObjectName(QStringLiteral("Label8"));

@@ -57,6 +57,7 @@ public:
     QLabel* Label6;
     TextBox* txthome;
     QLabel* Label7;
+    QLabel* lblProvincia; // never shown: names txtProvincia for assistive technology
     QLabel* Label8;
     QGroupBox* carica;
     ProgressBar* barra;

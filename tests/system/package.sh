@@ -14,7 +14,7 @@ note "built $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for needed in fonts-dejavu-core libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 libc6; do
+for needed in fonts-dejavu-core qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 libc6; do
     grep -qx "$needed" <<<"$depended" || fail "Depends does not name $needed: $depends"
 done
 note "Depends: $depends"
@@ -55,7 +55,7 @@ await_main_window
     fail "the unpacked program did not start cleanly (no directory beside it?):$(describe_windows)"
 press Escape
 box=$(await_window "the question after Esc" '^Ke famo!\?!\?!$')
-answer "$box" alt+y
+answer "$box" alt+s
 await_exit
 ((status == 0)) || fail "the unpacked program ended with status $status"
 note "the unpacked program starts through its launcher and ends"

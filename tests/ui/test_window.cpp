@@ -12,6 +12,7 @@
 #include "ui/widgets/progress_bar.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -143,6 +144,9 @@ private slots:
     void dateColourOnLeaving_data();
     void dateColourOnLeaving();
     void dateColourOnEveryLeaving();
+
+    void assistiveTechnologyReads_data();
+    void assistiveTechnologyReads();
 
     void completionShowsItsStart();
     void heldKeyIsOneKeyUp();
@@ -776,6 +780,62 @@ void TestWindow::dateColourOnEveryLeaving() {
     QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form.txtNome);
     QCOMPARE(ForeColor(date), ColorDarkRed);
+}
+
+void TestWindow::assistiveTechnologyReads_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("perceivable");
+
+    QTest::newRow("cboSesso") << "cboSesso" << int(QAccessible::ComboBox) << "Sesso"
+                              << "M" << "Sesso:" << true;
+    QTest::newRow("txtProvincia") << "txtProvincia" << int(QAccessible::EditableText)
+                                  << "Provincia" << "PD" << "Provincia" << true;
+    QTest::newRow("Image1") << "Image1" << int(QAccessible::Graphic) << "Larvanto" << ""
+                            << "" << true;
+    QTest::newRow("txtCodice") << "txtCodice" << int(QAccessible::EditableText)
+                               << "Codice catastale" << "" << "" << false;
+}
+
+// What a screen reader is told about the controls whose platform defaults mislead it.
+void TestWindow::assistiveTechnologyReads() {
+    QFETCH(QString, object);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+    QFETCH(bool, perceivable);
+
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    MessageBoxRecorder boxes;
+    frmMain form(folder.path());
+    Form_Load(form);
+    form.txtProvincia->setText(QStringLiteral("PD"));
+    form.txtCodice->setText(QStringLiteral("A001"));
+    QVERIFY(showActive(form));
+
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(control(form, object));
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (!value.isEmpty()) {
+        const QAccessibleTextInterface* text = accessible->textInterface();
+        const QString read = text ? text->text(0, text->characterCount())
+                                  : accessible->text(QAccessible::Value);
+        QCOMPARE(read, value);
+    }
+    QStringList labels;
+    for (const auto& relation : accessible->relations(QAccessible::Label))
+        labels << relation.first->text(QAccessible::Name);
+    QCOMPARE(labels.join(u'|'), label);
+    const QAccessible::State state = accessible->state();
+    QCOMPARE(!state.invisible, perceivable);
+    QCOMPARE(bool(state.focusable), perceivable && role != int(QAccessible::Graphic));
 }
 
 // The completion and the address it leads to are wider than their boxes; both show their start,

@@ -34,12 +34,22 @@ public:
     int value() const { return value_; }
     void setValue(int value);
 
+    // The number max holds, 0 when it holds no positive whole number; and the value as painted,
+    // within [0, that number]. Assistive technology reads these.
+    int fullValue() const;
+    int shownValue() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     // The filled share of the bar, in [0, 1].
     double fraction() const;
+    // Where painting changes when the value moves from one value to another.
+    QRegion changedBetween(int from, int to) const;
+    QRect trough() const;
+    int filledWidth(int value) const;
+    QRect percentageRect() const;
 
     QString max_ = QStringLiteral("100");
     int barcolor_ = 0;
