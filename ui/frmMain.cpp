@@ -10,6 +10,7 @@
 #include "ui/qt_text.h"
 #include "ui/taskbar.h"
 #include "ui/twips.h"
+#include "ui/widgets/caption_frame.h"
 #include "ui/widgets/progress_bar.h"
 
 #include <QCloseEvent>
@@ -187,7 +188,7 @@ void frmMain::buildControls()
     Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setForeColor(Label8, ColorWhite);
 
-    carica = new QGroupBox(tr("LOADING..."), this);
+    carica = new CaptionFrame(tr("LOADING..."), this);
     carica->setObjectName(QStringLiteral("carica"));
     carica->setGeometry(twipsRect(0, 2280, 5175, 3255));
     carica->setFont(windowFont());
