@@ -8,8 +8,10 @@
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/qt_text.h"
+#include "ui/screen_fit.h"
 #include "ui/taskbar.h"
 #include "ui/twips.h"
+#include "ui/window_frame.h"
 #include "ui/widgets/caption_frame.h"
 #include "ui/widgets/progress_bar.h"
 
@@ -24,10 +26,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 constexpr int ComuneTypedLimit = 40;
+// How long after the first show the window manager's frame may still change the placement, ms.
+constexpr int FrameSettleTime = 2000;
 
 void styleBox(QWidget* box)
 {
@@ -272,23 +277,57 @@ void frmMain::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        placeOnScreen();
         keepOffTaskBar(this);
+        // Centred by the frame the window manager adds, which it can tell before the window is
+        // mapped. Placed then, the position is the window's first: a window manager may refuse a
+        // later move of a window taller than the screen, or carry it out its own way.
+        m_expectedFrame = expectedFrame();
+        m_placing = true;
+        placeOnScreen(m_expectedFrame);
+        // A frame that never comes must not make a later move by the user snap back.
+        QTimer::singleShot(FrameSettleTime, this, [this] { m_placing = false; });
         // A window that no window manager activates has no focus of its own yet.
         txtCognome->setFocus(Qt::OtherFocusReason);
     }
     QDialog::showEvent(event);
 }
 
-void frmMain::placeOnScreen()
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // Otherwise the frame comes with the move that puts the mapped window into it, or later: the
+    // window is placed again once it is there, if it differs from the one expected.
+    if (!m_placing || !windowHandle())
+        return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        return;
+    m_placing = false;
+    if (frame != m_expectedFrame)
+        placeOnScreen(frame);
+}
+
+QMargins frmMain::expectedFrame()
+{
+    const auto extents = frameExtentsBeforeMapping(this);
+    if (!extents)
+        return {};
+    // The window manager counts device pixels; the window's geometry is in Qt's own, which round
+    // a fraction as Qt does.
+    const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
+    return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                    qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+}
+
+void frmMain::placeOnScreen(const QMargins& frame)
 {
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    move(frame.topLeft());
+    const QPoint topLeft = placeFrame(screen->availableGeometry(), size().grownBy(frame));
+    // By the client area's position, which window managers take as it stands (static gravity);
+    // a frame position they may read their own way.
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size()));
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 #include "ui/text_box.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 
 #include <cstdint>
@@ -109,13 +110,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void reject() override;
 
 private:
     void buildControls();
     void setTabOrder();
     void wireOwnHandlers();
-    void placeOnScreen();
+    QMargins expectedFrame();
+    void placeOnScreen(const QMargins& frame);
 
     void enableElabora();
     void txtDataNascita_LostFocus();
@@ -123,4 +126,7 @@ private:
     std::string m_programFolder;
     bool m_ending = false;
     bool m_shownOnce = false;
+    // From the first show until the window manager's frame is known, and the frame expected.
+    bool m_placing = false;
+    QMargins m_expectedFrame;
 };

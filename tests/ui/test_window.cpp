@@ -7,6 +7,7 @@
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
+#include "ui/screen_fit.h"
 #include "ui/text_box.h"
 #include "app/startup.h"
 #include "ui/widgets/progress_bar.h"
@@ -126,6 +127,8 @@ private slots:
     void controls_data();
     void controls();
     void windowAsBuilt();
+    void frameFitsTheScreen_data();
+    void frameFitsTheScreen();
     void hiddenCodeBoxLiesOutside();
 
     void tabOrder();
@@ -356,6 +359,39 @@ void TestWindow::windowAsBuilt() {
     const QImage image = form.grab().toImage();
     QCOMPARE(rgb24(image.pixelColor(2, 2)), ColorBlack);
     QCOMPARE(rgb24(image.pixelColor(343, 420)), ColorBlack);
+}
+
+void TestWindow::frameFitsTheScreen_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("topLeft");
+
+    // 1024 x 768 less icewm's task bar; the window with icewm's frame, at 1x and 2x (Qt's pixels).
+    QTest::newRow("fits: centred") << QRect(0, 0, 1024, 742) << QSize(355, 454) << QPoint(334, 144);
+    QTest::newRow("task bar above: centred in what is left")
+        << QRect(0, 30, 1024, 738) << QSize(355, 454) << QPoint(334, 172);
+    QTest::newRow("second screen to the right")
+        << QRect(1024, 0, 800, 600) << QSize(355, 454) << QPoint(1246, 73);
+    QTest::newRow("taller than the area: at its top, centred across")
+        << QRect(0, 0, 512, 371) << QSize(351, 440) << QPoint(80, 0);
+    QTest::newRow("larger both ways: at its top-left")
+        << QRect(10, 20, 300, 300) << QSize(351, 440) << QPoint(10, 20);
+    QTest::newRow("exactly as large") << QRect(0, 0, 355, 454) << QSize(355, 454) << QPoint(0, 0);
+}
+
+void TestWindow::frameFitsTheScreen() {
+    QFETCH(QRect, area);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, topLeft);
+
+    const QPoint placed = placeFrame(area, frame);
+    QCOMPARE(placed, topLeft);
+    // Whatever fits lies wholly inside the area.
+    const QRect onScreen(placed, frame);
+    if (frame.width() <= area.width())
+        QVERIFY(onScreen.left() >= area.left() && onScreen.right() <= area.right());
+    if (frame.height() <= area.height())
+        QVERIFY(onScreen.top() >= area.top() && onScreen.bottom() <= area.bottom());
 }
 
 void TestWindow::hiddenCodeBoxLiesOutside() {
