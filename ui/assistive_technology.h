@@ -1,7 +1,8 @@
 #pragma once
 
-class QWidget;
+class QLineEdit;
 
-// Keeps a widget that no one ever sees away from screen readers: it reads as neither showing nor
-// focusable. Call it before assistive technology first asks for the widget.
-void hideFromAssistiveTechnology(QWidget* widget);
+// Keeps a box that no one ever sees away from screen readers: it reads as neither showing nor
+// focusable. Its text stays readable, since the box still reports its changes. Call it before
+// assistive technology first asks for the box.
+void hideFromAssistiveTechnology(QLineEdit* box);

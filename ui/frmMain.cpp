@@ -12,6 +12,7 @@
 #include "ui/taskbar.h"
 #include "ui/twips.h"
 #include "ui/window_frame.h"
+#include "ui/x11.h"
 #include "ui/widgets/caption_frame.h"
 #include "ui/widgets/progress_bar.h"
 
@@ -278,6 +279,7 @@ void frmMain::showEvent(QShowEvent* event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         keepOffTaskBar(this);
+        releaseHeldKeysOnce();
         // Centred by the frame the window manager adds, which it can tell before the window is
         // mapped. Placed then, the position is the window's first: a window manager may refuse a
         // later move of a window taller than the screen, or carry it out its own way.

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <X11/XKBlib.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -26,4 +28,12 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 
 xcb_window_t x11Window(QWidget* window) {
     return static_cast<xcb_window_t>(window->winId());
+}
+
+void releaseHeldKeysOnce() {
+    if (!x11Connection())
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (Display* display = x11->display())
+        XkbSetDetectableAutoRepeat(display, True, nullptr);
 }

@@ -36,9 +36,12 @@ settled_frame() {
     fail "the window's frame never settled (last: '$current')"
 }
 
+# The window manager announces the area once its task bar is up: the program starts after that,
+# as it would on a desktop.
+work_area() { xprop -root _NET_WORKAREA | grep -q ' = '; }
+wait_for "the window manager's work area" 10 work_area
 read -r area_x area_y area_width area_height < <(xprop -root _NET_WORKAREA |
     sed 's/.*= //; s/,//g' | cut -d' ' -f1-4)
-[[ -n $area_height ]] || fail "the window manager announces no work area"
 note "available area: ${area_width}x$area_height at $area_x,$area_y"
 
 # check_placement LABEL [VARIABLE=VALUE...]: starts the program so and checks where its frame is.
