@@ -71,13 +71,54 @@ bool TextBox::event(QEvent* event) {
 }
 
 void TextBox::paintEvent(QPaintEvent* event) {
+    // A blink repaints the caret's column alone, and often: then the column as it is without the
+    // caret comes from a copy, not from painting the whole box again.
+    const bool blinkOnly = !m_capturing && ownsCaret() && !m_caretColumn.isEmpty() &&
+                           m_caretColumn.contains(event->rect());
+    if (blinkOnly && !m_underCaret.isNull()) {
+        QPainter painter(this);
+        if (m_caretOn) {
+            painter.setClipRect(m_caretColumn);
+            painter.fillRect(m_caret, palette().text());
+        } else {
+            painter.drawImage(m_caretColumn.topLeft(), m_underCaret);
+        }
+        return;
+    }
     QLineEdit::paintEvent(event);
+    if (m_capturing)
+        return;
     m_mayBeScrolled = cursorPosition() != 0 && !textFits();
-    if (!m_caretOn || !ownsCaret())
+    m_underCaret = QImage();
+    if (!ownsCaret())
+        return;
+    m_caret = caretRect();
+    // The pixels the fill covers: those whose centres lie inside it.
+    const int top = qRound(m_caret.top());
+    const int left = qRound(m_caret.left());
+    m_caretColumn = QRect(left, top, qRound(m_caret.right()) - left, qRound(m_caret.bottom()) - top)
+                        .intersected(textArea());
+    if (blinkOnly)
+        captureUnderCaret();
+    if (!m_caretOn)
         return;
     QPainter painter(this);
     painter.setClipRect(textArea());
-    painter.fillRect(caretRect(), palette().text());
+    painter.fillRect(m_caret, palette().text());
+}
+
+void TextBox::captureUnderCaret() {
+    // Inside the text area the box's own ground covers every pixel.
+    if (m_caretColumn.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QImage image(m_caretColumn.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    m_capturing = true;
+    render(&image, QPoint(), QRegion(m_caretColumn), RenderFlags(DrawWindowBackground));
+    m_capturing = false;
+    m_underCaret = image;
 }
 
 void TextBox::focusInEvent(QFocusEvent* event) {
@@ -97,7 +138,7 @@ void TextBox::timerEvent(QTimerEvent* event) {
         return;
     }
     m_caretOn = !m_caretOn;
-    update(caretRect().toAlignedRect());
+    update(m_caretColumn);
 }
 
 bool TextBox::ownsCaret() const {
@@ -113,7 +154,7 @@ void TextBox::restartCaret() {
         m_blink.start(flashTime / 2, this);
     else
         m_blink.stop();
-    update(caretRect().toAlignedRect());
+    // QLineEdit repaints itself whenever the caret moves, the box gains the focus or is locked.
 }
 
 void TextBox::stopCaret() {
@@ -121,7 +162,7 @@ void TextBox::stopCaret() {
     if (!m_caretOn)
         return;
     m_caretOn = false;
-    update(caretRect().toAlignedRect());
+    update(m_caretColumn);
 }
 
 QRectF TextBox::caretRect() const {

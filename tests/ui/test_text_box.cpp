@@ -58,6 +58,7 @@ private slots:
 
     void lockedBoxDrawsTheCaretAsAnEditableOne();
     void lockedCaretBlinks();
+    void blinksLeaveThePictureWhole();
     void noCaretWithoutFocus();
 };
 
@@ -205,6 +206,43 @@ void TestTextBox::lockedCaretBlinks() {
     QTest::keyClick(&box, Qt::Key_End);
     QTest::keyClick(&box, Qt::Key_Home);
     QCOMPARE(painted(box), shown);
+}
+
+// The blinks repaint only the caret's column, from a copy of what lies under it: the screen then
+// shows, at every turn, what a whole paint of the box shows, between the letters too.
+void TestTextBox::blinksLeaveThePictureWhole() {
+    QWidget window;
+    window.resize(260, 60);
+    TextBox box(&window);
+    setUpBox(box);
+    box.setText(QStringLiteral("Ruffano fijj"));
+    box.setReadOnly(true);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box.setFocus(Qt::OtherFocusReason);
+    const auto onScreen = [&window] {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnWhole = [&window] {
+        return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    for (const int position : {0, 9}) {
+        box.setCursorPosition(position);
+        QCoreApplication::processEvents();
+        QImage before = onScreen();
+        QCOMPARE(before, drawnWhole());
+        for (int blink = 0; blink < 2; ++blink) {
+            QTRY_VERIFY_WITH_TIMEOUT(onScreen() != before, 2000);
+            QCoreApplication::processEvents();
+            before = onScreen();
+            QCOMPARE(before, drawnWhole());
+        }
+    }
 }
 
 // Leaving the box takes the caret with it: it then paints as an editable box without the focus.

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPaintEvent>
 #include <QScreen>
@@ -41,10 +42,12 @@ class PaintedArea : public QObject {
 public:
     explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
     int last = 0;
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
+            ++paints;
             last = 0;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
                 last += r.width() * r.height();
@@ -67,6 +70,7 @@ private slots:
     void drawsFrameAndPercentageInBarcolor();
     void ticksRepaintOnlyWhatChanges_data();
     void ticksRepaintOnlyWhatChanges();
+    void fastTicksRepaintAtTheScreensRate();
     void exposesItsValue_data();
     void exposesItsValue();
 };
@@ -194,17 +198,25 @@ void TestProgressBar::ticksRepaintOnlyWhatChanges() {
     QCoreApplication::processEvents();
     PaintedArea painted(&bar);
     const int whole = bar.width() * bar.height();
+    const auto onScreen = [&window] {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnWhole = [&window] {
+        return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
 
     int previous = bar.value();
     for (const int value : values) {
         const bool tick = value == previous + 1;
         previous = value;
+        painted.paints = 0;
         bar.setValue(value);
-        QCoreApplication::processEvents();
+        QTRY_VERIFY2_WITH_TIMEOUT(painted.paints > 0, "no repaint", 1000);
         const int repainted = painted.last;
-        const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage();
-        const QImage expected = window.grab().toImage();
-        QVERIFY2(onScreen.convertToFormat(expected.format()) == expected,
+        QVERIFY2(onScreen() == drawnWhole(),
                  qPrintable(QStringLiteral("stale pixels after the value %1").arg(value)));
         // A tick changes a sliver of the fill and the percentage; a jump may change most of it.
         QVERIFY2(!tick || repainted * 4 < whole,
@@ -213,6 +225,32 @@ void TestProgressBar::ticksRepaintOnlyWhatChanges() {
                                 .arg(repainted)
                                 .arg(whole)));
     }
+}
+
+// Ticks faster than a screen shows pictures are painted at its rate, the last one included.
+void TestProgressBar::fastTicksRepaintAtTheScreensRate() {
+    QWidget window;
+    window.resize(345, 100);
+    ProgressBar bar(&window);
+    setUpLoadingBar(bar);
+    bar.move(8, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    PaintedArea painted(&bar);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int value = 1; value <= 40; ++value) {
+        bar.setValue(value);
+        QCoreApplication::processEvents();
+    }
+    const qint64 took = clock.elapsed();
+    QVERIFY2(painted.paints <= took / 16 + 2,
+             qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(painted.paints).arg(took)));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+        window.grab().toImage().convertToFormat(QImage::Format_RGB32), 1000);
 }
 
 void TestProgressBar::exposesItsValue_data() {

@@ -12,6 +12,10 @@
 
 namespace {
 
+// A screen shows some 60 pictures a second: a bar that moves every millisecond is repainted at
+// that rate, with everything that changed meanwhile, and no faster.
+constexpr int FrameInterval = 16;
+
 // What assistive technology reads: a progress bar with its value between 0 and max.
 class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
@@ -78,21 +82,51 @@ void ProgressBar::setBackcolor(int rgb24) {
 
 void ProgressBar::setValuefont(const QFont& font) {
     valuefont_ = font;
+    percentageRect_ = QRect();
+    percentageTexts_.clear();
     update();
+}
+
+void ProgressBar::resizeEvent(QResizeEvent* event) {
+    percentageRect_ = QRect();
+    QWidget::resizeEvent(event);
 }
 
 void ProgressBar::setValue(int value) {
     if (value == value_)
         return;
-    const int before = value_;
     value_ = value;
-    // A tick of the loading bar changes a sliver of the fill and the percentage: repaint only
-    // those, not the whole bar and what lies behind it.
-    update(changedBetween(before, value_));
+    scheduleRepaint();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent changed(this, shownValue());
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+void ProgressBar::scheduleRepaint() {
+    if (repaintDue_.isActive())
+        return;
+    const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.elapsed() : FrameInterval;
+    if (since >= FrameInterval)
+        repaintChange();
+    else
+        repaintDue_.start(int(FrameInterval - since), this);
+}
+
+void ProgressBar::repaintChange() {
+    repaintDue_.stop();
+    // A tick of the loading bar changes a sliver of the fill and the percentage: repaint only
+    // those, not the whole bar and what lies behind it.
+    update(changedBetween(requestedValue_, value_));
+    requestedValue_ = value_;
+    sinceRepaint_.start();
+}
+
+void ProgressBar::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == repaintDue_.timerId())
+        repaintChange();
+    else
+        QWidget::timerEvent(event);
 }
 
 int ProgressBar::fullValue() const {
@@ -122,11 +156,25 @@ int ProgressBar::filledWidth(int value) const {
 
 QRect ProgressBar::percentageRect() const {
     // Wide enough for the widest text, "100%", centred as the text is.
-    const QFontMetrics metrics(valuefont_);
-    const QSize size(metrics.horizontalAdvance(QStringLiteral("100%")) + 4, metrics.height() + 2);
-    QRect area(QPoint(), size);
-    area.moveCenter(rect().center());
-    return area;
+    if (percentageRect_.isNull()) {
+        const QFontMetrics metrics(valuefont_);
+        const QSize size(metrics.horizontalAdvance(QStringLiteral("100%")) + 4,
+                         metrics.height() + 2);
+        percentageRect_ = QRect(QPoint(), size);
+        percentageRect_.moveCenter(rect().center());
+    }
+    return percentageRect_;
+}
+
+const QStaticText& ProgressBar::percentageText(int percent) {
+    auto found = percentageTexts_.find(percent);
+    if (found == percentageTexts_.end()) {
+        QStaticText text(QStringLiteral("%1%").arg(percent));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), valuefont_);
+        found = percentageTexts_.insert(percent, text);
+    }
+    return *found;
 }
 
 QRegion ProgressBar::changedBetween(int from, int to) const {
@@ -161,9 +209,13 @@ void ProgressBar::paintEvent(QPaintEvent* event) {
         painter.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), ink);
     }
     if (event->rect().intersects(percentageRect())) {
+        // Centred in the bar as drawText would centre it.
+        const QStaticText& text = percentageText(static_cast<int>(fraction() * 100 + 0.5));
+        const QSizeF size = text.size();
+        const QPointF at(frame.x() + (frame.width() - size.width()) / 2,
+                         frame.y() + (frame.height() - size.height()) / 2);
         painter.setPen(ink);
         painter.setFont(valuefont_);
-        painter.drawText(frame, Qt::AlignCenter,
-                         QStringLiteral("%1%").arg(static_cast<int>(fraction() * 100 + 0.5)));
+        painter.drawStaticText(at, text);
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -41,6 +45,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // The filled share of the bar, in [0, 1].
@@ -50,6 +56,9 @@ private:
     QRect trough() const;
     int filledWidth(int value) const;
     QRect percentageRect() const;
+    const QStaticText& percentageText(int percent);
+    void scheduleRepaint();
+    void repaintChange();
 
     QString max_ = QStringLiteral("100");
     int barcolor_ = 0;
@@ -57,4 +66,13 @@ private:
     int backcolor_ = 0xFFFFFF;
     QFont valuefont_;
     int value_ = 0;
+
+    // The value the last repaint was asked for, when, and the repaint waiting for its turn.
+    int requestedValue_ = 0;
+    QElapsedTimer sinceRepaint_;
+    QBasicTimer repaintDue_;
+
+    // Laid out once: the bar repaints its percentage at every tick.
+    mutable QRect percentageRect_;
+    QHash<int, QStaticText> percentageTexts_;
 };
