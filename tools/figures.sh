@@ -212,7 +212,10 @@ else:
 # 10 ms watchdog needs to start a regeneration).
 proc = start()
 wait_until(lambda: frame() == settled, 5)
-wid = xdotool("search", "--sync", "--onlyvisible", "--name", "^Larvanto v. 0.2$").split()[0]
+version = subprocess.run([program, "--version"], capture_output=True, text=True,
+                         check=True).stdout.split()[-1]
+title = "^Larvanto v\\. " + re.escape(version) + "$"
+wid = xdotool("search", "--sync", "--onlyvisible", "--name", title).split()[0]
 geometry = xdotool("getwindowgeometry", "--shell", wid)
 x0 = int(re.search(r"X=(\d+)", geometry).group(1))
 y0 = int(re.search(r"Y=(\d+)", geometry).group(1))

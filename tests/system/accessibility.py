@@ -16,7 +16,7 @@ import pyatspi
 BOXES = ["Cognome", "Nome/i", "Data di nascita", "Comune di nascita", "Provincia", "Cellulare",
          "Residente in", "Codice fiscale"]
 BUTTONS = ["Genera", "Esci"]
-MAIN_TITLE = "Larvanto v. 0.2"
+MAIN_TITLE = "Larvanto v. " + os.environ["LARVANTO_VERSION"]  # set by CTest
 
 
 class Failure(Exception):

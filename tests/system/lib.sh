@@ -4,7 +4,9 @@
 # ended on exit.
 set -euo pipefail
 
-readonly main_title='^Larvanto v\. 0\.2$'
+# CTest gives the project's version (tests/system/CMakeLists.txt).
+: "${LARVANTO_VERSION:?the project version, set by CTest}"
+readonly main_title="^Larvanto v\\. ${LARVANTO_VERSION//./\\.}\$"
 
 scratch=$(mktemp -d)
 started=()

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "app/startup.h"
+#include "core/version.h"
 #include "fixture_files.h"
 #include "ui/fonts.h"
 #include "ui/fore_color.h"
@@ -9,7 +11,6 @@
 #include "ui/message_box.h"
 #include "ui/screen_fit.h"
 #include "ui/text_box.h"
-#include "app/startup.h"
 #include "ui/widgets/progress_bar.h"
 
 #include <QAbstractItemView>
@@ -200,7 +201,8 @@ void TestWindow::controls_data() {
     add("Label6", "label", "Cellulare:", {795, 4365, 915, 180}, "label", Plain);
     add("txthome", "text box", "", {1800, 4680, 3255, 285}, "box", Locked);
     add("Label7", "label", "Residente in:", {570, 4725, 1185, 180}, "label", Plain);
-    add("Label8", "fixed label", "Larvanto v 0.2", {480, 6120, 4455, 375}, "credits", Plain);
+    add("Label8", "fixed label", "Larvanto v " LARVANTO_VERSION, {480, 6120, 4455, 375}, "credits",
+        Plain);
     add("carica", "frame", "LOADING...", {0, 2280, 5175, 3255}, "frame", Hidden);
     add("barra", "progress bar", "", {120, 1320, 4935, 615}, "", Plain, "carica");
     add("Image1", "picture", "", {120, 0, 4995, 2325}, "", Plain);
@@ -324,7 +326,7 @@ void TestWindow::windowAsBuilt() {
     frmMain form(folder.path());
     QCOMPARE(form.objectName(), QStringLiteral("frmMain"));
     QCOMPARE(QFile::decodeName(QByteArray::fromStdString(form.programFolder())), folder.path());
-    QCOMPARE(form.windowTitle(), QStringLiteral("Larvanto v. 0.2"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Larvanto v. " LARVANTO_VERSION));
     QCOMPARE(form.minimumSize(), QSize(345, 425));
     QCOMPARE(form.maximumSize(), QSize(345, 425));
 
