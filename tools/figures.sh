@@ -132,6 +132,11 @@ else:
             row(f"{figure} ({name.split('/')[0]})", "within 5%",
                 f"{duration(got)} vs {duration(ref)} ({(got / ref - 1) * 100:+.1f}%)",
                 abs(got / ref - 1) <= 0.05)
+        # The same presses by CPU: the cycle, its lookups, the 40 ticks and their repaints.
+        for name in presses:
+            cpu = ptr[name]["cpu"]
+            row(f"CPU per press, real offscreen window ({name.split('/')[0]})", "≤ 2 ms",
+                duration(cpu), cpu <= 2e6)
 
 known = {("bench_taxcode", "BM_CalcoloCodFis"), ("bench_lookup", "BM_Lookup"),
          ("bench_cycle", "BM_GenerationCycle")}
@@ -226,12 +231,28 @@ def at_rest():
         time.sleep(0.0005)
     return True
 
+# CPU of all the program's threads, in ns: the scheduler's own count, finer than clock ticks.
+def cpu_ns():
+    return sum(int((task / "schedstat").read_text().split()[0])
+               for task in Path(f"/proc/{proc.pid}/task").iterdir())
+
+# What the program spends at rest (the caret's blink, any timer) is not the presses' own.
+time.sleep(1)
+rest_ns, rest_t = cpu_ns(), time.monotonic()
+time.sleep(3)
+rest_rate = (cpu_ns() - rest_ns) / (time.monotonic() - rest_t)
+
 unseen = 0
+presses_ns, presses_t = cpu_ns(), time.monotonic()
 for _ in range(100):
     xdotool("key", "Return")
     if not wait_until(lambda: pixel(*probe) != green, 1):
         unseen += 1
     wait_until(at_rest, 5, 0.001)
+spent = cpu_ns() - presses_ns
+per_press = (spent - rest_rate * (time.monotonic() - presses_t)) / 100
+row("CPU per press, real window under Xvfb (100 presses, less the CPU at rest)", "≤ 2 ms",
+    f"{duration(per_press)} ({duration(spent / 100)} with the rest)", per_press <= 2e6)
 
 status = Path(f"/proc/{proc.pid}/status").read_text()
 hwm_kib = int(re.search(r"VmHWM:\s+(\d+) kB", status).group(1))

@@ -67,7 +67,20 @@ void KeystrokeQueue::type(QChar character, QWidget* target)
     const int key = keyCodeFor(character);
     const QString text(character);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    // Qt tries a key press sent from code against every shortcut first; a plain character is
+    // none, so the try is cut short (eventFilter below).
+    target->installEventFilter(this);
     QCoreApplication::sendEvent(target, &press);
+    target->removeEventFilter(this);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &release);
+}
+
+bool KeystrokeQueue::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -335,6 +335,8 @@ void TestTypeahead::backspaceNeverCompletes() {
     frmMain form(folder.path());
     startWithPerson(form);
     form.txtComune->setText("rox");
+    // As after typing it: a text written by code shows from its start, with the caret there.
+    form.txtComune->end(false);
     form.txtComune->Tag = "rox";
     setForeColor(form.txtComune, ColorDarkRed);
     form.txtProvincia->setText("cocco");
