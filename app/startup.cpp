@@ -75,7 +75,9 @@ void cmdExit_Click(frmMain& form)
 void wireHandlers(frmMain& form)
 {
     QObject::connect(form.cmdElabora, &QPushButton::clicked, &form, [&form] {
+        // A press asks anew: the bounds on what runs by itself start again.
         form.watchdogRunsInARow = 0;
+        form.lookupFailuresInARow = 0;
         cmdElabora_Click(form);
     });
     QObject::connect(form.cmdExit, &QPushButton::clicked, &form, [&form] { cmdExit_Click(form); });

@@ -1,7 +1,15 @@
 #include "directory/municipality_store.h"
 
+#include "directory/readonly_vfs.h"
+
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -17,8 +25,41 @@ StoreError misuse(std::string description) {
     return {SQLITE_MISUSE, std::move(description)};
 }
 
+StoreError cannotOpen(const std::string& why) {
+    return {SQLITE_CANTOPEN, std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + ": " + why};
+}
+
+// Bytes 18 and 19 of the header are 2 in a database in WAL mode.
+bool inWalMode(const char* path) {
+    unsigned char header[20] = {};
+    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        return false;
+    }
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && header[18] == 2 && header[19] == 2;
+}
+
+// SQLite's code and message, with what it means here where SQLite's words mislead.
 StoreError lastError(sqlite3* db) {
-    return {sqlite3_errcode(db), sqlite3_errmsg(db)};
+    const int code = sqlite3_errcode(db);
+    std::string description = sqlite3_errmsg(db);
+    std::string why = takeVfsRefusal();
+    if (why.empty() && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+        why = "a journal beside it holds an unfinished change that only a program allowed to "
+              "write the file may roll back";
+    } else if (why.empty() && code == SQLITE_INTERRUPT) {
+        why = "one statement took more work than reading the directory ever needs";
+    } else if (why.empty() && code == SQLITE_CANTOPEN &&
+               inWalMode(sqlite3_db_filename(db, "main"))) {
+        why = "it is in WAL mode, and a reader that writes nothing can read it only while its "
+              "-wal and -shm files lie beside it";
+    }
+    if (!why.empty()) {
+        description += ": " + why;
+    }
+    return {code, std::move(description)};
 }
 
 // Lone surrogates become U+FFFD, as Qt does when it encodes a file name.
@@ -70,7 +111,8 @@ std::string fileUri(const std::filesystem::path& absolute) {
             uri += hex[c & 0xF];
         }
     }
-    return uri + "?mode=ro&immutable=1";
+    // readonly_shm: the -shm of a WAL-mode file is opened read-only, and never made.
+    return uri + "?mode=ro&readonly_shm=1";
 }
 
 std::string quotedIdentifier(std::u16string_view name) {
@@ -88,6 +130,60 @@ struct PreparedStatement {
     sqlite3_stmt* statement = nullptr;
     ~PreparedStatement() { sqlite3_finalize(statement); }
 };
+
+// The work budget of one connection: the progress handler counts the steps of the statement that
+// runs, and the trace of each statement's start sets the count back.
+struct Work {
+    std::int64_t budget = 0;
+    std::int64_t used = 0;
+};
+constexpr int StepsPerProgressCall = 1000;
+
+int countWork(void* context) {
+    auto* work = static_cast<Work*>(context);
+    work->used += StepsPerProgressCall;
+    return work->used > work->budget ? 1 : 0;
+}
+
+int statementStarts(unsigned, void* context, void*, void*) {
+    static_cast<Work*>(context)->used = 0;
+    return 0;
+}
+
+std::shared_ptr<sqlite3> guarded(sqlite3* db, std::int64_t budget) {
+    auto* work = new Work{budget, 0};
+    std::shared_ptr<sqlite3> connection(db, [work](sqlite3* handle) {
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        sqlite3_close_v2(handle);
+        delete work;
+    });
+    // A file that is not ours: no schema may change how it is read, nor run unsafe functions.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, statementStarts, work);
+    sqlite3_progress_handler(db, StepsPerProgressCall, countWork, work);
+    return connection;
+}
+
+StoreResult<sqlite3_stmt*> prepare(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
+        return lastError(db);
+    }
+    return statement;
+}
+
+// Runs a statement that returns no rows, such as BEGIN, and makes it ready to run again.
+StoreResult<void> runOnce(sqlite3* db, sqlite3_stmt* statement) {
+    const int stepped = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (stepped != SQLITE_DONE) {
+        return lastError(db);
+    }
+    return {};
+}
 
 // Runs sql to its end, only to learn whether SQLite accepts it.
 StoreResult<void> check(sqlite3* db, const std::string& sql) {
@@ -120,23 +216,48 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::u16string_view path)
     return open(std::string_view(toUtf8(path)));
 }
 
-StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path) {
+StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
+                                                       std::int64_t statementBudget) {
+    takeVfsRefusal();
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         return StoreError{SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN)};
     }
+    const std::string file(path);
+    // Before SQLite opens it: opening a FIFO would wait for a writer, for ever.
+    if (auto why = whyNotAFile(file)) {
+        return cannotOpen(*why);
+    }
+    // SQLite resolves links into the full path and refuses it when it is too long; say so, rather
+    // than "unable to open" for a file that is there.
+    errno = 0;
+    char resolved[PATH_MAX];
+    if (realpath(file.c_str(), resolved)) {
+        const std::size_t length = std::char_traits<char>::length(resolved);
+        if (length > LongestDatabasePath) {
+            return cannotOpen("its full path is " + std::to_string(length) +
+                              " bytes long, and at most " + std::to_string(LongestDatabasePath) +
+                              " can be read");
+        }
+    } else if (errno == ENAMETOOLONG) {
+        return cannotOpen("its full path is longer than the file system allows");
+    }
     std::error_code error;
-    const auto absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    const auto absolute = std::filesystem::absolute(std::filesystem::path(file), error);
     if (error) {
         return StoreError{SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN)};
+    }
+    const char* vfs = readOnlyVfsName();
+    if (!vfs) {
+        return StoreError{SQLITE_ERROR, "no read-only file layer"};
     }
 
     sqlite3* raw = nullptr;
     const int opened = sqlite3_open_v2(fileUri(absolute).c_str(), &raw,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    std::shared_ptr<sqlite3> connection(raw, sqlite3_close_v2);
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
     if (!raw) {
         return StoreError{opened, sqlite3_errstr(opened)};
     }
+    std::shared_ptr<sqlite3> connection = guarded(raw, statementBudget);
     if (opened != SQLITE_OK) {
         return lastError(raw);
     }
@@ -152,24 +273,54 @@ StoreResult<MunicipalityCursor> MunicipalityStore::openCursor(std::u16string_vie
     if (!isOpen()) {
         return misuse("database is not open");
     }
+    takeVfsRefusal();
+    sqlite3* db = connection_.get();
     std::string quotedTable = quotedIdentifier(table);
-    if (auto checked = check(connection_.get(), selectedFields + quotedTable + " LIMIT 0");
-        !checked) {
+    if (auto checked = check(db, selectedFields + quotedTable + " LIMIT 0"); !checked) {
         return checked.error();
     }
-    return MunicipalityCursor(connection_, std::move(quotedTable));
+    auto begin = prepare(db, "BEGIN");
+    if (!begin) {
+        return begin.error();
+    }
+    MunicipalityCursor::Statement beginStatement(begin.value());
+    auto commit = prepare(db, "COMMIT");
+    if (!commit) {
+        return commit.error();
+    }
+    return MunicipalityCursor(connection_, std::move(quotedTable), std::move(beginStatement),
+                              MunicipalityCursor::Statement(commit.value()));
 }
 
 void MunicipalityCursor::StatementDeleter::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-MunicipalityCursor::~MunicipalityCursor() = default;
+MunicipalityCursor::~MunicipalityCursor() {
+    endReadTransaction();
+}
+
+MunicipalityCursor& MunicipalityCursor::operator=(MunicipalityCursor&& other) noexcept {
+    if (this != &other) {
+        close();
+        connection_ = std::move(other.connection_);
+        quotedTable_ = std::move(other.quotedTable_);
+        beginStatement_ = std::move(other.beginStatement_);
+        commitStatement_ = std::move(other.commitStatement_);
+        seekStatement_ = std::move(other.seekStatement_);
+        record_ = std::move(other.record_);
+        noMatch_ = other.noMatch_;
+        other.record_.reset();
+        other.noMatch_ = false;
+    }
+    return *this;
+}
 
 StoreResult<void> MunicipalityCursor::setIndex(std::u16string_view index) {
     if (!isOpen()) {
         return misuse("cursor is not open");
     }
+    takeVfsRefusal();
     seekStatement_.reset();
     record_.reset();
     noMatch_ = false;
@@ -178,12 +329,11 @@ StoreResult<void> MunicipalityCursor::setIndex(std::u16string_view index) {
                             quotedIdentifier(index) +
                             " WHERE COMU_DESCR >= ?1 COLLATE NOCASE"
                             " ORDER BY COMU_DESCR COLLATE NOCASE LIMIT 1";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(connection_.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                           &statement, nullptr) != SQLITE_OK) {
-        return lastError(connection_.get());
+    auto statement = prepare(connection_.get(), sql);
+    if (!statement) {
+        return statement.error();
     }
-    seekStatement_.reset(statement);
+    seekStatement_.reset(statement.value());
     return {};
 }
 
@@ -200,6 +350,14 @@ StoreResult<void> MunicipalityCursor::seek(std::u16string_view comparison,
     if (comparison != u">=") {
         return StoreError{SQLITE_ERROR, "unsupported comparison: " + toUtf8(comparison)};
     }
+    sqlite3* db = connection_.get();
+    takeVfsRefusal();
+    // The read lock, and with it the snapshot, lasts from here to endReadTransaction().
+    if (sqlite3_get_autocommit(db)) {
+        if (auto begun = runOnce(db, beginStatement_.get()); !begun) {
+            return begun;
+        }
+    }
     sqlite3_stmt* statement = seekStatement_.get();
     sqlite3_bind_text16(statement, 1, key.data(), static_cast<int>(key.size() * sizeof(char16_t)),
                         SQLITE_STATIC);
@@ -214,7 +372,7 @@ StoreResult<void> MunicipalityCursor::seek(std::u16string_view comparison,
     } else if (stepped == SQLITE_DONE) {
         noMatch_ = true;
     } else {
-        result = lastError(connection_.get());
+        result = lastError(db);
     }
     // The key is bound without a copy, so it must not stay bound past this call.
     sqlite3_reset(statement);
@@ -241,7 +399,19 @@ StoreResult<std::u16string> MunicipalityCursor::field(std::u16string_view name) 
     return StoreError{SQLITE_ERROR, "no such column: " + toUtf8(name)};
 }
 
+void MunicipalityCursor::endReadTransaction() {
+    if (!isOpen() || sqlite3_get_autocommit(connection_.get())) {
+        return;
+    }
+    // A read transaction's COMMIT only lets go of the lock; after an error SQLite may already
+    // have ended it, and then there is nothing to let go.
+    (void)runOnce(connection_.get(), commitStatement_.get());
+}
+
 void MunicipalityCursor::close() {
+    endReadTransaction();
+    beginStatement_.reset();
+    commitStatement_.reset();
     seekStatement_.reset();
     record_.reset();
     noMatch_ = false;

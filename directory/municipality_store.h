@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +66,11 @@ private:
 class MunicipalityCursor;
 class DirectoryAudit;
 
-// The open directory file (the window's `Db`). Opened read-only and immutable: the program never
-// writes it, and the build replaces it by rename, so a running program keeps reading its own copy.
+// The open directory file (the window's `Db`), read as a file that others may change: read-only,
+// through a VFS that creates, writes and deletes nothing beside it (no journal, -wal or -shm of
+// ours), so a reader sees only committed data and an error where SQLite cannot promise that. The
+// file is untrusted input: its schema may run no unsafe function, and one statement may do at most
+// StatementBudget steps of work before it fails with SQLITE_INTERRUPT.
 // Default-constructed and moved-from objects are closed.
 class MunicipalityStore {
 public:
@@ -77,9 +81,17 @@ public:
     MunicipalityStore& operator=(const MunicipalityStore&) = delete;
     ~MunicipalityStore() = default;
 
-    // Fails on a missing file (never creating one), a folder, or a file that is not a database.
+    // SQLite's virtual machine steps; a seek takes about a hundred, a scan of the shipped table
+    // about a quarter of a million.
+    static constexpr std::int64_t StatementBudget = 100'000'000;
+
+    // Fails at once on a missing file (never creating one), on anything that is not a regular
+    // file (a folder, a FIFO, a device, a link to one), on a full path longer than
+    // LongestDatabasePath, and on a file that is not a database or that SQLite cannot read
+    // without writing (a hot journal, a WAL-mode file without its -wal and -shm).
     // The path is the file system's raw bytes; the UTF-16 form is taken as UTF-8.
-    static StoreResult<MunicipalityStore> open(std::string_view path);
+    static StoreResult<MunicipalityStore> open(std::string_view path,
+                                               std::int64_t statementBudget = StatementBudget);
     static StoreResult<MunicipalityStore> open(std::u16string_view path);
 
     // Fails when the table or one of COMU_DESCR, COMU_PROV, COMU_COD is missing.
@@ -101,12 +113,15 @@ private:
 };
 
 // A table cursor (the window's `Comuni`): an index, a seek on it, the found test and field reads
-// of the current record. Default-constructed and moved-from objects are closed.
+// of the current record. The seeks share one read transaction, one snapshot of the file, from
+// the first seek until endReadTransaction(); a writer waits for that end to commit.
+// Default-constructed and moved-from objects are closed.
 class MunicipalityCursor {
 public:
     MunicipalityCursor() = default;
     MunicipalityCursor(MunicipalityCursor&&) noexcept = default;
-    MunicipalityCursor& operator=(MunicipalityCursor&&) noexcept = default;
+    // Closes this cursor first, so no read transaction of it stays open.
+    MunicipalityCursor& operator=(MunicipalityCursor&& other) noexcept;
     MunicipalityCursor(const MunicipalityCursor&) = delete;
     MunicipalityCursor& operator=(const MunicipalityCursor&) = delete;
     ~MunicipalityCursor();
@@ -116,8 +131,12 @@ public:
 
     // Only ">=" is supported: the current record becomes the first, in index order, whose
     // COMU_DESCR is at or after the key, compared without regard to ASCII case. On any error there
-    // is no current record.
+    // is no current record. Begins a read transaction when none is open.
     StoreResult<void> seek(std::u16string_view comparison, std::u16string_view key);
+
+    // Lets go of the snapshot: the next seek sees the file as its writers have left it by then.
+    // Harmless when no read transaction is open and on a closed cursor.
+    void endReadTransaction();
 
     // True when there is no current record: before the first seek, after a seek that found
     // nothing or failed, and on a closed cursor.
@@ -130,7 +149,7 @@ public:
     StoreResult<std::u16string> field(std::u16string_view name) const;
 
     bool isOpen() const { return connection_ != nullptr; }
-    // Harmless when closed.
+    // Ends the read transaction; harmless when closed.
     void close();
 
 private:
@@ -143,13 +162,19 @@ private:
         std::array<std::optional<std::u16string>, 3> fields;
     };
 
-    MunicipalityCursor(std::shared_ptr<sqlite3> connection, std::string quotedTable)
-        : connection_(std::move(connection)), quotedTable_(std::move(quotedTable)) {}
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-    // Declared before the statement, so the statement is finalized first.
+    MunicipalityCursor(std::shared_ptr<sqlite3> connection, std::string quotedTable,
+                       Statement begin, Statement commit)
+        : connection_(std::move(connection)), quotedTable_(std::move(quotedTable)),
+          beginStatement_(std::move(begin)), commitStatement_(std::move(commit)) {}
+
+    // Declared before the statements, so the statements are finalized first.
     std::shared_ptr<sqlite3> connection_;
     std::string quotedTable_;
-    std::unique_ptr<sqlite3_stmt, StatementDeleter> seekStatement_;
+    Statement beginStatement_;
+    Statement commitStatement_;
+    Statement seekStatement_;
     std::optional<Record> record_;
     bool noMatch_ = false;
 };

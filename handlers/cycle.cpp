@@ -72,22 +72,33 @@ void cmdElabora_Click(frmMain& form)
 
 void Timer2_Timer(frmMain& form)
 {
-    form.barra->setValue(form.barra->value() + 1);
     if (form.barra->value() != LoadingTicks)
+        form.barra->setValue(form.barra->value() + 1);
+    // Full, the bar waits for letters still on their way: locking the box and taking the focus
+    // from it now would leave the birthplace half typed.
+    if (form.barra->value() != LoadingTicks || form.SendKeys.pending() > 0)
         return;
     form.carica->setVisible(false);
     form.barra->setValue(0);
     form.Timer2->stop();
     form.txtComune->setReadOnly(true);
     form.txtNome->setFocus(Qt::OtherFocusReason);
+    // The press has come to rest: its lookups' snapshot of the directory goes, and a writer may
+    // commit.
+    form.Comuni.endReadTransaction();
 }
 
 void Timer1_Timer(frmMain& form)
 {
-    if (!form.appoggio.contains(QLatin1String("cocco"), Qt::CaseSensitive))
+    // A directory in which nothing can be found would otherwise regenerate for ever. Either way
+    // the tick has nothing to do until residente captures the marker again and restarts it.
+    if (!form.appoggio.contains(QLatin1String("cocco"), Qt::CaseSensitive) ||
+        form.watchdogRunsInARow >= MaxWatchdogRunsInARow) {
+        form.Timer1->stop();
         return;
-    // A directory in which nothing can be found would otherwise regenerate for ever.
-    if (form.watchdogRunsInARow >= MaxWatchdogRunsInARow)
+    }
+    // The generation under way has letters to type yet: they, not a new person, decide it.
+    if (form.SendKeys.pending() > 0)
         return;
     ++form.watchdogRunsInARow;
     cmdElabora_Click(form);

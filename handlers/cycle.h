@@ -7,11 +7,13 @@ class frmMain;
 // One generation: a new person, the loading indicator started, two birthplace letters queued.
 void cmdElabora_Click(frmMain& form);
 
-// Loading tick: the bar rises by one; at 40 the indicator ends.
+// Loading tick: the bar rises by one; at 40, once no letter waits to be typed, the indicator ends
+// and the directory's read transaction with it.
 void Timer2_Timer(frmMain& form);
 
-// Watchdog tick: a new generation when the captured tax code carries the directory-miss marker,
-// at most MaxWatchdogRunsInARow times until a birthplace is found or the user presses again.
+// Watchdog tick: a new generation when the captured tax code carries the directory-miss marker
+// and no letter waits, at most MaxWatchdogRunsInARow times until a birthplace is found or the
+// user presses again. Stops its timer when it has nothing to watch.
 void Timer1_Timer(frmMain& form);
 constexpr int MaxWatchdogRunsInARow = 20;
 

@@ -7,6 +7,7 @@
 #include "ui/qt_text.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 void fallo(frmMain& form)
 {
@@ -29,7 +30,11 @@ void comunone(frmMain& form)
 
     form.txtComune->setText(QString());
     form.txtComune->setFocus(Qt::OtherFocusReason);
-    form.SendKeys.send(form.lettera3 + form.lettera1 + form.lettera2);
+    // Letters of an earlier generation that still wait would make this one's birthplace from
+    // three or four letters: they belong to a person no longer shown. These go to the birthplace
+    // box wherever the focus is by the time they are typed.
+    form.SendKeys.clear();
+    form.SendKeys.send(form.lettera3 + form.lettera1 + form.lettera2, form.txtComune);
 }
 
 void cellulare(frmMain& form)
@@ -52,4 +57,7 @@ void residente(frmMain& form)
         residenceAddressText(u16view(form.txtComune->text()), residence.nomeVia, form.numero));
     form.txthome->setText(form.appoggio);
     form.appoggio = form.txtCodiceFiscale->text();
+    // The watchdog ticks only while the captured tax code may carry the miss marker.
+    if (form.appoggio.contains(QLatin1String("cocco")) && !form.Timer1->isActive())
+        form.Timer1->start();
 }

@@ -7,6 +7,8 @@
 #include "ui/limited_line_edit.h"
 #include "ui/qt_text.h"
 
+#include <QTimer>
+
 #include <optional>
 
 namespace {
@@ -31,13 +33,14 @@ std::optional<QString> readField(const frmMain& form, std::u16string_view name)
     return fromU16(value.value());
 }
 
-enum class Lookup { Blank, Found, Missed, Failed };
+// Completed: a hit that filled the birthplace; Found: a hit on text no longer than at the last
+// lookup, which completes nothing.
+enum class Lookup { Blank, Completed, Found, Missed, Failed };
 
-// The lookup proper. Stops where the directory fails, leaving the rest undone.
-Lookup lookUp(frmMain& form)
+// The lookup proper, on the typed text. Stops where the directory fails, leaving the rest undone.
+Lookup lookUp(frmMain& form, const QString& typed)
 {
     int colour = ColorBlack;
-    const QString typed = trimSpaces(form.txtComune->text());
     if (typed.isEmpty()) {
         form.txtComune->Tag.clear();
         return Lookup::Blank;
@@ -46,6 +49,7 @@ Lookup lookUp(frmMain& form)
     if (!form.Comuni.seek(u">=", u16view(typed)))
         return Lookup::Failed;
     bool hit = false;
+    bool completed = false;
     if (!form.Comuni.eof() && !form.Comuni.noMatch()) {
         const auto name = readField(form, u"COMU_DESCR");
         if (!name)
@@ -65,15 +69,14 @@ Lookup lookUp(frmMain& form)
             form.txtCodice->setText(*codice);
             // The tax code follows the birthplace just completed.
             writeTaxCode(form);
+            completed = true;
         }
     }
     // A text that sorts after every name is no birthplace either: it counts as a miss.
     if (hit) {
         form.watchdogRunsInARow = 0;
     } else {
-        // With more letters waiting than one generation leaves, each miss would queue more
-        // than it consumes: a damaged directory could then regenerate without end.
-        if (ForeColor(form.txtComune) == ColorBlack && form.SendKeys.pending() <= 1)
+        if (ForeColor(form.txtComune) == ColorBlack)
             cmdElabora_Click(form);
         form.txtProvincia->setText(MissMarker);
         form.txtCodice->setText(MissMarker);
@@ -87,23 +90,47 @@ Lookup lookUp(frmMain& form)
         setForeColor(form.txtComune, colour);
     form.txtComune->Tag = typed;
     residente(form);
-    return hit ? Lookup::Found : Lookup::Missed;
+    if (!hit)
+        return Lookup::Missed;
+    return completed ? Lookup::Completed : Lookup::Found;
+}
+
+// A lookup that could not finish may have written the name, or the province, of a record it then
+// failed to read. The person shows as incomplete, as after a miss: the marker in the province,
+// the cadastral code and the tax code, the box dark red, Tag the text looked up. No address is
+// drawn and appoggio keeps what it held, so the watchdog does not take the failure for a miss.
+void markIncomplete(frmMain& form, const QString& typed)
+{
+    form.txtProvincia->setText(MissMarker);
+    form.txtCodice->setText(MissMarker);
+    writeTaxCode(form);
+    if (ForeColor(form.txtComune) != ColorDarkRed)
+        setForeColor(form.txtComune, ColorDarkRed);
+    form.txtComune->Tag = typed;
 }
 
 } // namespace
 
 void txtComune_KeyUp(frmMain& form, int /*KeyCode*/, int /*Shift*/)
 {
-    const Lookup outcome = lookUp(form);
-    if (outcome != Lookup::Failed) {
+    const QString typed = trimSpaces(form.txtComune->text());
+    const Lookup outcome = lookUp(form, typed);
+    if (outcome == Lookup::Completed) {
         form.lookupFailuresInARow = 0;
-        return;
+    } else if (outcome == Lookup::Failed) {
+        markIncomplete(form, typed);
+        // Retrying with new letters helps only while the directory is there, and only a few times.
+        ++form.lookupFailuresInARow;
+        if (form.Db.isOpen() && form.Comuni.isOpen() &&
+            form.lookupFailuresInARow <= MaxLookupFailuresInARow) {
+            comunone(form);
+        } else {
+            // The press gives up and rests incomplete. A later lookup of a letter still waiting
+            // may capture the marked tax code, which must not set the watchdog regenerating.
+            form.watchdogRunsInARow = MaxWatchdogRunsInARow;
+        }
     }
-    // Retrying with new letters helps only while the directory is there, and only a few times.
-    ++form.lookupFailuresInARow;
-    if (!form.Db.isOpen() || !form.Comuni.isOpen())
-        return;
-    if (form.lookupFailuresInARow > MaxLookupFailuresInARow)
-        return;
-    comunone(form);
+    // A key released while no generation runs is a press of its own, already at rest.
+    if (!form.Timer2->isActive() && form.SendKeys.pending() == 0)
+        form.Comuni.endReadTransaction();
 }

@@ -3,8 +3,10 @@
 class frmMain;
 
 // Completes the municipality box from the directory at every key released in it: a hit fills
-// the name, province and cadastral code; a miss writes the marker and starts a new person.
+// the name, province and cadastral code; a miss writes the marker and starts a new person; a
+// lookup the directory fails leaves the marker too, then types new letters.
 void txtComune_KeyUp(frmMain& form, int KeyCode, int Shift);
 
-// Lookups that fail this many times in a row, with the directory open, stop typing new letters.
+// After this many failed lookups since the last birthplace completed or the last press, a failure
+// types no new letters; neither does one while the directory is closed.
 constexpr int MaxLookupFailuresInARow = 3;

@@ -182,6 +182,11 @@ else:
             row(f"{figure} ({name.split('/')[0]})", "within 5%",
                 f"{duration(got)} vs {duration(ref)} ({(got / ref - 1) * 100:+.1f}%)",
                 abs(got / ref - 1) <= 0.05)
+        # The same presses by CPU: the cycle, its lookups, the 40 ticks and their repaints.
+        for name in presses:
+            cpu = ptr[name]["cpu"]
+            row(f"CPU per press, real offscreen window ({name.split('/')[0]})", "≤ 2 ms",
+                duration(cpu), cpu <= 2e6)
 
 known = {("bench_taxcode", "BM_CalcoloCodFis"), ("bench_lookup", "BM_Lookup"),
          ("bench_cycle", "BM_GenerationCycle"), ("bench_bulk", "BM_BulkCsv")}
@@ -276,12 +281,28 @@ def at_rest():
         time.sleep(0.0005)
     return True
 
+# CPU of all the program's threads, in ns: the scheduler's own count, finer than clock ticks.
+def cpu_ns():
+    return sum(int((task / "schedstat").read_text().split()[0])
+               for task in Path(f"/proc/{proc.pid}/task").iterdir())
+
+# What the program spends at rest (the caret's blink, any timer) is not the presses' own.
+time.sleep(1)
+rest_ns, rest_t = cpu_ns(), time.monotonic()
+time.sleep(3)
+rest_rate = (cpu_ns() - rest_ns) / (time.monotonic() - rest_t)
+
 unseen = 0
+presses_ns, presses_t = cpu_ns(), time.monotonic()
 for _ in range(100):
     xdotool("key", "Return")
     if not wait_until(lambda: pixel(*probe) != green, 1):
         unseen += 1
     wait_until(at_rest, 5, 0.001)
+spent = cpu_ns() - presses_ns
+per_press = (spent - rest_rate * (time.monotonic() - presses_t)) / 100
+row("CPU per press, real window under Xvfb (100 presses, less the CPU at rest)", "≤ 2 ms",
+    f"{duration(per_press)} ({duration(spent / 100)} with the rest)", per_press <= 2e6)
 
 status = Path(f"/proc/{proc.pid}/status").read_text()
 hwm_kib = int(re.search(r"VmHWM:\s+(\d+) kB", status).group(1))
@@ -289,17 +310,31 @@ note = "" if unseen == 0 else f"; {unseen} presses showed no loading frame"
 row("Peak resident memory after 100 presses (VmHWM)", "≤ 35 MiB",
     f"{hwm_kib / 1024:.1f} MiB{note}", hwm_kib <= 35 * 1024 and unseen == 0)
 
-# Idle: utime + stime over 10 s at rest, the watchdog ticking every 10 ms.
-def cpu_ticks():
-    fields = Path(f"/proc/{proc.pid}/stat").read_text().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
+# Idle: at rest no timer but the caret's blink may wake the program. Over 10 s, CPU time from the
+# scheduler's nanosecond count and wake-ups as voluntary context switches, of every thread
+# (/proc/PID/task/*: schedstat, status); a thread that ends meanwhile counts until its end.
+def idle_counters():
+    counters = {}
+    for task in Path(f"/proc/{proc.pid}/task").iterdir():
+        try:
+            cpu_ns = int((task / "schedstat").read_text().split()[0])
+            wakeups = int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)",
+                                    (task / "status").read_text(), re.M).group(1))
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        counters[task.name] = (cpu_ns, wakeups)
+    return counters
 
 time.sleep(1)
-before, t0 = cpu_ticks(), time.monotonic()
+before, t0 = idle_counters(), time.monotonic()
 time.sleep(10)
-after, t1 = cpu_ticks(), time.monotonic()
-idle = (after - before) / os.sysconf("SC_CLK_TCK") / (t1 - t0) * 100
-row("Idle CPU at rest over 10 s (utime + stime)", "< 0.5% of one core", f"{idle:.2f}%", idle < 0.5)
+after, t1 = idle_counters(), time.monotonic()
+grown = [tuple(a - b for a, b in zip(after[t], before.get(t, (0, 0)))) for t in after]
+idle = sum(cpu for cpu, _ in grown) / 1e9 / (t1 - t0) * 100
+per_second = sum(woken for _, woken in grown) / (t1 - t0)
+row("Idle at rest over 10 s: CPU of one core, and wake-ups (all threads)",
+    "< 0.05%, ≤ 3 a second", f"{idle:.3f}%, {per_second:.1f} a second",
+    idle < 0.05 and per_second <= 3)
 stop(proc)
 
 # --- Persons in bulk ---------------------------------------------------------------------------

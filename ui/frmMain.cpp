@@ -2,13 +2,18 @@
 
 #include "core/birthdate.h"
 #include "core/version.h"
+#include "ui/assistive_technology.h"
 #include "ui/fonts.h"
 #include "ui/fore_color.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/qt_text.h"
+#include "ui/screen_fit.h"
 #include "ui/taskbar.h"
 #include "ui/twips.h"
+#include "ui/window_frame.h"
+#include "ui/x11.h"
+#include "ui/widgets/caption_frame.h"
 #include "ui/widgets/progress_bar.h"
 
 #include <QCloseEvent>
@@ -22,10 +27,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 constexpr int ComuneTypedLimit = 40;
+// How long after the first show the window manager's frame may still change the placement, ms.
+constexpr int FrameSettleTime = 2000;
 
 void styleBox(QWidget* box)
 {
@@ -61,10 +69,10 @@ Box* makeBox(Box* box, const char* name, const QRect& geometry, const QString& a
     return box;
 }
 
-QLineEdit* makeLockedBox(QWidget* parent, const char* name, const QRect& geometry,
-                         const QString& accessibleName)
+TextBox* makeLockedBox(QWidget* parent, const char* name, const QRect& geometry,
+                       const QString& accessibleName)
 {
-    auto* box = makeBox(new QLineEdit(parent), name, geometry, accessibleName);
+    auto* box = makeBox(new TextBox(parent), name, geometry, accessibleName);
     box->setReadOnly(true);
     return box;
 }
@@ -110,6 +118,8 @@ void frmMain::buildControls()
     Image1->setGeometry(twipsRect(120, 0, 4995, 2325));
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/banner.jpg")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The banner's lettering, for screen readers.
+    Image1->setAccessibleName(tr("Larvanto"));
 
     txtCognome = makeLockedBox(this, "txtCognome", twipsRect(1800, 2520, 3255, 285), tr("Cognome"));
     txtNome = makeLockedBox(this, "txtNome", twipsRect(1800, 2880, 3255, 285), tr("Nome/i"));
@@ -149,7 +159,10 @@ void frmMain::buildControls()
                                  tr("Provincia"));
 
     // Beyond the right edge of the client area: never seen, it only holds the cadastral code.
-    txtCodice = makeBox(new QLineEdit(this), "txtCodice", twipsRect(5640, 1680, 975, 285),
+    // Hidden from screen readers before it has a name, which would make them look at it.
+    auto* codice = new TextBox(this);
+    hideFromAssistiveTechnology(codice);
+    txtCodice = makeBox(codice, "txtCodice", twipsRect(5640, 1680, 975, 285),
                         tr("Codice catastale"));
     txtCodice->setEnabled(false);
 
@@ -167,6 +180,12 @@ void frmMain::buildControls()
     Label5->setBuddy(txtCodiceFiscale);
     Label6->setBuddy(txtcell);
     Label7->setBuddy(txthome);
+    // The province box has no caption on screen; screen readers get one from a label never shown.
+    lblProvincia = new QLabel(tr("Provincia"), this);
+    lblProvincia->setObjectName(QStringLiteral("lblProvincia"));
+    lblProvincia->setGeometry(txtProvincia->geometry());
+    lblProvincia->hide();
+    lblProvincia->setBuddy(txtProvincia);
 
     Label8 = new QLabel(QStringLiteral("Larvanto v " LARVANTO_VERSION), this);
     Label8->setObjectName(QStringLiteral("Label8"));
@@ -175,7 +194,7 @@ void frmMain::buildControls()
     Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setForeColor(Label8, ColorWhite);
 
-    carica = new QGroupBox(tr("LOADING..."), this);
+    carica = new CaptionFrame(tr("LOADING..."), this);
     carica->setObjectName(QStringLiteral("carica"));
     carica->setGeometry(twipsRect(0, 2280, 5175, 3255));
     carica->setFont(windowFont());
@@ -244,6 +263,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             txtDataNascita_LostFocus();
     } else if (watched == txtComune && event->type() == QEvent::KeyRelease && !m_ending) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // A held key repeats press and release; only the physical release is a KeyUp.
+        if (key->isAutoRepeat())
+            return QDialog::eventFilter(watched, event);
         const auto mods = key->modifiers();
         const int shift = (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
                           (mods & Qt::AltModifier ? 4 : 0);
@@ -256,23 +278,58 @@ void frmMain::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        placeOnScreen();
         keepOffTaskBar(this);
+        releaseHeldKeysOnce();
+        // Centred by the frame the window manager adds, which it can tell before the window is
+        // mapped. Placed then, the position is the window's first: a window manager may refuse a
+        // later move of a window taller than the screen, or carry it out its own way.
+        m_expectedFrame = expectedFrame();
+        m_placing = true;
+        placeOnScreen(m_expectedFrame);
+        // A frame that never comes must not make a later move by the user snap back.
+        QTimer::singleShot(FrameSettleTime, this, [this] { m_placing = false; });
         // A window that no window manager activates has no focus of its own yet.
         txtCognome->setFocus(Qt::OtherFocusReason);
     }
     QDialog::showEvent(event);
 }
 
-void frmMain::placeOnScreen()
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // Otherwise the frame comes with the move that puts the mapped window into it, or later: the
+    // window is placed again once it is there, if it differs from the one expected.
+    if (!m_placing || !windowHandle())
+        return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        return;
+    m_placing = false;
+    if (frame != m_expectedFrame)
+        placeOnScreen(frame);
+}
+
+QMargins frmMain::expectedFrame()
+{
+    const auto extents = frameExtentsBeforeMapping(this);
+    if (!extents)
+        return {};
+    // The window manager counts device pixels; the window's geometry is in Qt's own, which round
+    // a fraction as Qt does.
+    const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
+    return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                    qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+}
+
+void frmMain::placeOnScreen(const QMargins& frame)
 {
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    move(frame.topLeft());
+    const QPoint topLeft = placeFrame(screen->availableGeometry(), size().grownBy(frame));
+    // By the client area's position, which window managers take as it stands (static gravity);
+    // a frame position they may read their own way.
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size()));
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

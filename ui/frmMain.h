@@ -3,8 +3,10 @@
 #include "directory/municipality_store.h"
 #include "generator/random_source.h"
 #include "ui/keystroke_queue.h"
+#include "ui/text_box.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 
 #include <cstdint>
@@ -14,7 +16,6 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 class LimitedLineEdit;
@@ -36,10 +37,10 @@ public:
 
     const std::string& programFolder() const { return m_programFolder; }
 
-    // Controls, by their own names.
-    QLineEdit* txtCognome;
-    QLineEdit* txtNome;
-    QLineEdit* txtDataNascita;
+    // Controls, by their own names. The boxes are TextBoxes, so that code writes show from the start.
+    TextBox* txtCognome;
+    TextBox* txtNome;
+    TextBox* txtDataNascita;
     LockedComboBox* cboSesso;
     LimitedLineEdit* txtComune;
     QPushButton* cmdElabora;
@@ -49,14 +50,15 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
-    QLineEdit* txtCodiceFiscale;
+    TextBox* txtCodiceFiscale;
     QLabel* Label5;
-    QLineEdit* txtProvincia;
-    QLineEdit* txtCodice;
-    QLineEdit* txtcell;
+    TextBox* txtProvincia;
+    TextBox* txtCodice;
+    TextBox* txtcell;
     QLabel* Label6;
-    QLineEdit* txthome;
+    TextBox* txthome;
     QLabel* Label7;
+    QLabel* lblProvincia; // never shown: names txtProvincia for assistive technology
     QLabel* Label8;
     QGroupBox* carica;
     ProgressBar* barra;
@@ -85,7 +87,7 @@ public:
     QString appoggio;
     QString nomeVia;
 
-    // Failed birthplace lookups since the last one that ran to its end.
+    // Failed birthplace lookups since the last birthplace completed or the last press.
     int lookupFailuresInARow = 0;
     // Generations the watchdog started since the last birthplace found or the last press.
     int watchdogRunsInARow = 0;
@@ -108,13 +110,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void reject() override;
 
 private:
     void buildControls();
     void setTabOrder();
     void wireOwnHandlers();
-    void placeOnScreen();
+    QMargins expectedFrame();
+    void placeOnScreen(const QMargins& frame);
 
     void enableElabora();
     void txtDataNascita_LostFocus();
@@ -122,4 +126,7 @@ private:
     std::string m_programFolder;
     bool m_ending = false;
     bool m_shownOnce = false;
+    // From the first show until the window manager's frame is known, and the frame expected.
+    bool m_placing = false;
+    QMargins m_expectedFrame;
 };

@@ -10,11 +10,14 @@ const QEvent::Type KeystrokeEventType = static_cast<QEvent::Type>(QEvent::regist
 
 class KeystrokeEvent : public QEvent {
 public:
-    KeystrokeEvent(QChar c, unsigned gen) : QEvent(KeystrokeEventType), character(c), generation(gen)
+    KeystrokeEvent(QChar c, unsigned gen, QWidget* to)
+        : QEvent(KeystrokeEventType), character(c), generation(gen), target(to), targeted(to)
     {
     }
     QChar character;
     unsigned generation;
+    QPointer<QWidget> target;
+    bool targeted;
 };
 
 int keyCodeFor(QChar c)
@@ -29,11 +32,11 @@ int keyCodeFor(QChar c)
 
 KeystrokeQueue::KeystrokeQueue(QWidget* window) : QObject(window), m_window(window) {}
 
-void KeystrokeQueue::send(const QString& text)
+void KeystrokeQueue::send(const QString& text, QWidget* target)
 {
     for (const QChar c : text) {
         ++m_pending;
-        QCoreApplication::postEvent(this, new KeystrokeEvent(c, m_generation));
+        QCoreApplication::postEvent(this, new KeystrokeEvent(c, m_generation, target));
     }
 }
 
@@ -51,20 +54,33 @@ void KeystrokeQueue::customEvent(QEvent* event)
     if (keystroke->generation != m_generation)
         return;
     --m_pending;
-    type(keystroke->character);
-}
-
-void KeystrokeQueue::type(QChar character)
-{
     // The window's own focus widget, not the application's: that one is null while the window
     // is not active (a fresh window under a bare X server, say).
-    QWidget* target = m_window ? m_window->focusWidget() : nullptr;
-    if (!target)
-        return;
+    QWidget* target = keystroke->targeted ? keystroke->target.data()
+                                          : (m_window ? m_window->focusWidget() : nullptr);
+    if (target)
+        type(keystroke->character, target);
+}
+
+void KeystrokeQueue::type(QChar character, QWidget* target)
+{
     const int key = keyCodeFor(character);
     const QString text(character);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    // Qt tries a key press sent from code against every shortcut first; a plain character is
+    // none, so the try is cut short (eventFilter below).
+    target->installEventFilter(this);
     QCoreApplication::sendEvent(target, &press);
+    target->removeEventFilter(this);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &release);
+}
+
+bool KeystrokeQueue::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -4,14 +4,16 @@
 #include <QPointer>
 #include <QWidget>
 
-// Types text into whatever control holds the focus in one window, later: each character is a
-// posted event, so send() returns at once and the keys arrive after the running handler returns,
-// in the order they were queued, across calls.
+// Types text into a control of one window, later: each character is a posted event, so send()
+// returns at once and the keys arrive after the running handler returns, in the order they were
+// queued, across calls.
 class KeystrokeQueue : public QObject {
 public:
     explicit KeystrokeQueue(QWidget* window);
 
-    void send(const QString& text);
+    // Each key goes to target, or with none to whatever control holds the focus in the window
+    // when the key comes up. A target that is gone by then gets nothing.
+    void send(const QString& text, QWidget* target = nullptr);
 
     // Drops every character still waiting.
     void clear();
@@ -20,9 +22,10 @@ public:
 
 protected:
     void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void type(QChar character);
+    void type(QChar character, QWidget* target);
 
     QPointer<QWidget> m_window;
     int m_pending = 0;

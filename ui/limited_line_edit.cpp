@@ -23,7 +23,7 @@ QString singleLine(QString text)
 } // namespace
 
 LimitedLineEdit::LimitedLineEdit(int typedLimit, QWidget* parent)
-    : QLineEdit(parent), m_limit(typedLimit)
+    : TextBox(parent), m_limit(typedLimit)
 {
 }
 
@@ -66,7 +66,7 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    TextBox::keyPressEvent(event);
 }
 
 void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event)
@@ -97,7 +97,7 @@ void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QLineEdit::mouseReleaseEvent(event);
+    TextBox::mouseReleaseEvent(event);
 }
 
 void LimitedLineEdit::dropEvent(QDropEvent* event)
@@ -119,8 +119,8 @@ void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)
         QInputMethodEvent cut(event->preeditString(), event->attributes());
         cut.setCommitString(event->commitString().left(room()), event->replacementStart(),
                             event->replacementLength());
-        QLineEdit::inputMethodEvent(&cut);
+        TextBox::inputMethodEvent(&cut);
         return;
     }
-    QLineEdit::inputMethodEvent(event);
+    TextBox::inputMethodEvent(event);
 }

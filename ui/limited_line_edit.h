@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QLineEdit>
+#include "ui/text_box.h"
 
 // A line edit whose user input (typing, paste, drop, middle-click) stops at a number of
 // characters, while text set from code is kept whole. QLineEdit::setMaxLength would also cut
 // setText, which must never happen here.
-class LimitedLineEdit : public QLineEdit {
+class LimitedLineEdit : public TextBox {
 public:
     explicit LimitedLineEdit(int typedLimit, QWidget* parent = nullptr);
 

@@ -1,8 +1,57 @@
 #include "ui/locked_combo_box.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
+
+namespace {
+
+class LockedComboBoxAccessible : public QAccessibleWidget {
+public:
+    explicit LockedComboBoxAccessible(LockedComboBox* list)
+        : QAccessibleWidget(list, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text which) const override
+    {
+        if (which == QAccessible::Value)
+            return list()->currentText();
+        return QAccessibleWidget::text(which);
+    }
+
+    // The entries, as Qt's own list offers them: its drop-down view.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == list()->view() ? 0 : -1;
+    }
+
+private:
+    LockedComboBox* list() const { return static_cast<LockedComboBox*>(widget()); }
+};
+
+QAccessibleInterface* lockedComboBoxAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(LockedComboBox::staticMetaObject.className()))
+        return new LockedComboBoxAccessible(static_cast<LockedComboBox*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+LockedComboBox::LockedComboBox(QWidget* parent) : QComboBox(parent)
+{
+    static const bool accessible = (QAccessible::installFactory(lockedComboBoxAccessible), true);
+    (void)accessible;
+}
 
 void LockedComboBox::showPopup()
 {

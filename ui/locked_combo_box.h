@@ -4,9 +4,13 @@
 
 // A drop-down list that can be locked: it keeps the focus and shows its item, but the user
 // cannot open it or change the selection. Code can still change it.
+// Assistive technology reads it by its accessible name, with its entry as the value; Qt on Linux
+// would name a list after its current entry.
 class LockedComboBox : public QComboBox {
+    Q_OBJECT
+
 public:
-    using QComboBox::QComboBox;
+    explicit LockedComboBox(QWidget* parent = nullptr);
 
     void setLocked(bool locked) { m_locked = locked; }
     bool isLocked() const { return m_locked; }

@@ -15,8 +15,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 Q_DECLARE_METATYPE(DirectoryFixture)
 
@@ -69,6 +79,42 @@ int exitCodeAfter(frmMain& form, const std::function<void()>& action) {
     return QCoreApplication::exec();
 }
 
+// If the start-up has not come back within a second, gives the FIFO at path a writer, which lets
+// a blocked open go on, and notes that it had to.
+class FifoGuard {
+public:
+    explicit FifoGuard(std::string fifo)
+        : thread_([this, fifo = std::move(fifo)] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::seconds(1), [this] { return finished_; })) {
+                  fired_ = true;
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0)
+                      ::close(fd);
+              }
+          }) {}
+    ~FifoGuard() { stop(); }
+
+    // True when the start-up took longer than a second.
+    bool stop() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::atomic<bool> fired_ = false;
+    std::thread thread_;
+};
+
 QString seekName(MunicipalityCursor& cursor, const QString& key) {
     if (!cursor.seek(u">=", toU16(key)) || cursor.eof() || cursor.noMatch()) {
         return QStringLiteral("(none)");
@@ -88,6 +134,9 @@ private slots:
 
     void exitPaths_data();
     void exitPaths();
+
+    void anyFolderAndNoHang_data();
+    void anyFolderAndNoHang();
 };
 
 void TestStartup::loadOpensTheDirectory_data() {
@@ -147,7 +196,6 @@ void TestStartup::loadOpensTheDirectory() {
     QVERIFY(form.cmdElabora->isEnabled());
     QVERIFY(form.txtComune->isReadOnly());
     QCOMPARE(form.focusWidget(), form.txtCognome);
-    QVERIFY(form.Timer1->isActive());
     QCOMPARE(form.Db.isOpen(), dbOpen);
     QCOMPARE(form.Comuni.isOpen(), comuniOpen);
 
@@ -218,6 +266,7 @@ void TestStartup::exitPaths() {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const bool dbOpen = form.Db.isOpen();
     const bool comuniOpen = form.Comuni.isOpen();
+    const bool watchdogTicking = form.Timer1->isActive();
     const qsizetype loadMessages = boxes.calls().size();
     QCOMPARE(loadMessages, fixture == DirectoryFixture::Good ? 0 : 1);
 
@@ -256,11 +305,98 @@ void TestStartup::exitPaths() {
         QVERIFY(form.isVisible());
         QCOMPARE(form.Db.isOpen(), dbOpen);
         QCOMPARE(form.Comuni.isOpen(), comuniOpen);
-        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.Timer1->isActive(), watchdogTicking);
         if (fixture == DirectoryFixture::Good) {
             QCOMPARE(seekName(form.Comuni, QStringLiteral("Mi")), QStringLiteral("Milano"));
         }
     }
+}
+
+void TestStartup::anyFolderAndNoHang_data() {
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("message");
+
+    const QString fifo =
+        "FasMsg: 14 unable to open database file: Comuni.mdb is a FIFO, not a file";
+    QTest::newRow("a FIFO") << QByteArray("FIFO") << fifo;
+    QTest::newRow("a link to a FIFO") << QByteArray("link to a FIFO") << fifo;
+    QTest::newRow("a Latin-1 folder name") << QByteArray("citt\xe0") << QString();
+    QTest::newRow("a 600-byte folder path") << QByteArray("600") << QString();
+    QTest::newRow("a folder path too long by one byte")
+        << QByteArray("4077") << "FasMsg: 14 unable to open database file: its full path is "
+                                 "4088 bytes long, and at most 4087 can be read";
+}
+
+// The folder the program runs from is bytes, whatever they are; a directory file that would block
+// the open, or one whose path is longer than can be read, gets one clear message at once.
+void TestStartup::anyFolderAndNoHang() {
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, message);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    char* resolved = realpath(QFile::encodeName(scratch.path()).constData(), nullptr);
+    QVERIFY(resolved);
+    const std::string base = resolved;
+    std::free(resolved);
+    const QString good = scratch.filePath(QStringLiteral("good.mdb"));
+    QVERIFY(makeDirectoryFixture(DirectoryFixture::Good, good));
+
+    std::string folder = base + "/program";
+    if (kind == "citt\xe0") {
+        folder = base + '/' + kind.toStdString();
+    } else if (kind == "600" || kind == "4077") {
+        const std::size_t length = std::stoul(kind.toStdString());
+        folder = base;
+        while (folder.size() + 201 <= length) {
+            folder += '/' + std::string(200, 'p');
+            QCOMPARE(mkdir(folder.c_str(), 0700), 0);
+        }
+        folder += '/' + std::string(length - folder.size() - 1, 'q');
+        QCOMPARE(folder.size(), length);
+    }
+    QCOMPARE(mkdir(folder.c_str(), 0700), 0);
+    // Qt would read a Latin-1 name back as another name, and fail to remove it.
+    struct RemovedAtEnd {
+        std::string path;
+        ~RemovedAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } const removed{folder};
+
+    const std::string file = folder + "/Comuni.mdb";
+    std::string fifo;
+    if (kind == "FIFO") {
+        fifo = file;
+    } else if (kind == "link to a FIFO") {
+        fifo = base + "/elsewhere";
+        QCOMPARE(symlink(fifo.c_str(), file.c_str()), 0);
+    }
+    if (!fifo.empty()) {
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+    } else {
+        std::error_code error;
+        QVERIFY(std::filesystem::copy_file(QFile::encodeName(good).toStdString(), file, error));
+    }
+
+    MessageBoxRecorder boxes;
+    frmMain form(folder);
+    {
+        FifoGuard guard(fifo.empty() ? base + "/no FIFO" : fifo);
+        startProgram(form);
+        QVERIFY2(!guard.stop(), "start-up took more than a second");
+    }
+    if (message.isEmpty()) {
+        QCOMPARE(boxes.calls().size(), 0);
+        QVERIFY(form.Comuni.isOpen());
+        QCOMPARE(seekName(form.Comuni, QStringLiteral("rom")), QStringLiteral("Roma"));
+    } else {
+        QCOMPARE(boxes.calls().size(), 1);
+        QCOMPARE(boxes.calls().at(0).text, message);
+        QVERIFY(!form.Db.isOpen());
+    }
+    QVERIFY(form.isVisible());
 }
 
 QTEST_MAIN(TestStartup)

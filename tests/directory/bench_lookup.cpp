@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,13 @@ std::vector<std::u16string> TwoLetterKeys() {
     return keys;
 }
 
-// One lookup as a key release does it: seek, found test, the three field reads.
-void BM_Lookup(benchmark::State& state) {
+// A press looks up about six texts (2.79 generations of two letters each, on the shipped
+// directory) in one read transaction, which ends when the press comes to rest.
+constexpr std::int64_t LookupsPerPress = 6;
+
+// One lookup as a key release does it: seek, found test, the three field reads; every
+// lookupsPerTransaction lookups the read transaction ends, as a press does at rest.
+void lookups(benchmark::State& state, std::int64_t lookupsPerTransaction) {
     auto db = MunicipalityStore::open(ToU(LARVANTO_DIRECTORY_FILE));
     if (!db) {
         state.SkipWithError(db.error().description.c_str());
@@ -48,6 +54,7 @@ void BM_Lookup(benchmark::State& state) {
     const std::vector<std::u16string> keys = TwoLetterKeys();
     std::size_t next = 0;
     std::size_t found = 0;
+    std::int64_t inTransaction = 0;
     for (auto _ : state) {
         const auto sought = Comuni.seek(u">=", keys[next]);
         benchmark::DoNotOptimize(sought.ok());
@@ -60,13 +67,27 @@ void BM_Lookup(benchmark::State& state) {
             benchmark::DoNotOptimize(code.value().data());
             ++found;
         }
+        if (++inTransaction == lookupsPerTransaction) {
+            Comuni.endReadTransaction();
+            inTransaction = 0;
+        }
         benchmark::ClobberMemory();
         next = (next + 1) % keys.size();
     }
     state.counters["found"] =
         benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
+
+void BM_Lookup(benchmark::State& state) {
+    lookups(state, LookupsPerPress);
+}
 BENCHMARK(BM_Lookup);
+
+// A key the user releases in the box at rest: a read transaction of its own.
+void BM_LookupAlone(benchmark::State& state) {
+    lookups(state, 1);
+}
+BENCHMARK(BM_LookupAlone);
 
 } // namespace
 

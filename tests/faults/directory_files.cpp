@@ -1,5 +1,8 @@
 #include "directory_files.h"
 
+#include "fixture_files.h"
+#include "writer_process.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -12,11 +15,12 @@ namespace {
 
 using Connection = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 
-// Read-only and immutable, as the program opens it: reading must leave no trace in the file.
+// Read-only, as committed: a hot journal or a writer's lock makes the read fail. Only for files
+// in rollback mode: on a WAL-mode file such a reader would make a -wal and a -shm.
 Connection openForReading(const QString& path) {
     sqlite3* db = nullptr;
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() +
-                           "?mode=ro&immutable=1";
+    const QByteArray uri =
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=ro";
     const int opened =
         sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     Connection connection(db, &sqlite3_close);
@@ -54,6 +58,27 @@ bool zeroFrom(const QString& path, qint64 offset) {
     }
     const QByteArray zeros(file.size() - offset, '\0');
     return file.write(zeros) == zeros.size();
+}
+
+bool overwriteWithRandomBytes(const QString& path, quint32 seed) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    const QByteArray bytes = randomBytes(file.size(), seed);
+    return file.write(bytes) == bytes.size();
+}
+
+bool spillUncommittedChange(WriterProcess& writer, const QString& path) {
+    const qint64 committedSize = QFileInfo(path).size();
+    const bool changed =
+        writer.start(path) && writer.run("PRAGMA cache_size = 10") == u"ok" &&
+        writer.run("BEGIN") == u"ok" &&
+        writer.run("UPDATE Comuni SET COMU_PROV = 'XX', COMU_COD = 'X000'") == u"ok" &&
+        writer.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                   "INSERT INTO Comuni SELECT 'Aaa ' || i, 'XX', hex(randomblob(250)) FROM n") ==
+            u"ok";
+    return changed && QFileInfo(path).size() > committedSize;
 }
 
 QMultiHash<QString, Municipality> readComuni(const QString& path) {

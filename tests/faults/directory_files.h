@@ -15,6 +15,13 @@ bool copyShippedDirectory(const QString& path);
 bool cutFile(const QString& path, qint64 size);
 // Overwrites everything from offset on with zero bytes, keeping the size.
 bool zeroFrom(const QString& path, qint64 offset);
+// Overwrites the whole file in place with random bytes, keeping the size.
+bool overwriteWithRandomBytes(const QString& path, quint32 seed);
+
+class WriterProcess;
+// Has the writer change the file without committing, in a transaction too large for its cache:
+// the change spills into the file, and the writer holds its exclusive lock.
+bool spillUncommittedChange(WriterProcess& writer, const QString& path);
 
 struct Municipality {
     QString province;

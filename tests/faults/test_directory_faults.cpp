@@ -1,6 +1,8 @@
 #include "directory_files.h"
 #include "fixture_files.h"
+#include "resting_person.h"
 #include "running_window.h"
+#include "writer_process.h"
 
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +39,9 @@ enum class Damage {
     NullCodeEverywhere,
     NullNameInSomeRows,
     EmptyFields,
+    Fifo,
+    HotJournal,
+    WalModeAlone,
 };
 
 // Where the damage shows: at start-up as the one "FasMsg: " box, in the lookups as their error
@@ -97,6 +103,18 @@ bool makeDamaged(Damage damage, const QString& path) {
         return copyShippedDirectory(path) &&
                makeDatabase(path, allowingNulls + QStringList{"UPDATE Comuni SET COMU_DESCR = NULL "
                                                               "WHERE rowid % 3 = 0"});
+    case Damage::Fifo:
+        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    case Damage::HotJournal: {
+        WriterProcess writer;
+        const bool spilled = copyShippedDirectory(path) && spillUncommittedChange(writer, path);
+        writer.crash();
+        return spilled && QFile::exists(path + QStringLiteral("-journal"));
+    }
+    case Damage::WalModeAlone:
+        // Closing the last connection removes the -wal and the -shm.
+        return copyShippedDirectory(path) && makeDatabase(path, {"PRAGMA journal_mode=WAL"}) &&
+               !QFile::exists(path + QStringLiteral("-wal"));
     case Damage::EmptyFields:
         return copyShippedDirectory(path) &&
                makeDatabase(path,
@@ -117,10 +135,27 @@ constexpr int PressesWithDirectory = 40;
 // Fixed letters; what still varies between runs is how the timers fall between the keys.
 constexpr std::uint64_t Seed = 1977;
 
+// What the file is made to suffer while the program runs, between two presses.
+enum class LaterDamage {
+    CutToHalf,
+    HalfTheRowsDeletedAndVacuumed,
+    OverwrittenWithRandomBytes,
+    CrashedWriterLeftAHotJournal,
+    WriterHoldsItsLock,
+};
+
+// How the presses after the damage rest: whole persons only, incomplete ones only, or either.
+enum class Rests { Whole, Incomplete, Either };
+
+constexpr int PressesBeforeDamage = 3;
+constexpr int PressesAfterDamage = 10;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
 Q_DECLARE_METATYPE(Shows)
+Q_DECLARE_METATYPE(LaterDamage)
+Q_DECLARE_METATYPE(Rests)
 
 class TestDirectoryFaults : public QObject {
     Q_OBJECT
@@ -128,6 +163,8 @@ class TestDirectoryFaults : public QObject {
 private slots:
     void damagedDirectory_data();
     void damagedDirectory();
+    void damagedWhileRunning_data();
+    void damagedWhileRunning();
 };
 
 void TestDirectoryFaults::damagedDirectory_data() {
@@ -154,6 +191,11 @@ void TestDirectoryFaults::damagedDirectory_data() {
         << Damage::NullNameInSomeRows << Shows::Nowhere;
     QTest::newRow("empty fields in half of the rows") << Damage::EmptyFields << Shows::Nowhere;
     QTest::newRow("table Comuni without rows") << Damage::NoRows << Shows::Nowhere;
+    QTest::newRow("a FIFO of that name") << Damage::Fifo << Shows::AtStartUp;
+    QTest::newRow("shipped file with a crashed writer's hot journal")
+        << Damage::HotJournal << Shows::AtStartUp;
+    QTest::newRow("shipped file in WAL mode without its -wal and -shm")
+        << Damage::WalModeAlone << Shows::AtStartUp;
 }
 
 void TestDirectoryFaults::damagedDirectory() {
@@ -167,7 +209,17 @@ void TestDirectoryFaults::damagedDirectory() {
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("Comuni.mdb"));
     QVERIFY(makeDamaged(damage, path));
-    const QByteArray before = pathState(path);
+    // Reading a FIFO would wait for a writer.
+    const bool fifo = damage == Damage::Fifo;
+    const QByteArray before = fifo ? QByteArray("FIFO") : pathState(path);
+    const QStringList entries =
+        QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // A plain reader would make a -wal and a -shm beside a WAL-mode file: the program, with
+    // nothing to read, then rests on incomplete persons only.
+    const QMultiHash<QString, Municipality> rows = fifo || damage == Damage::WalModeAlone
+                                                       ? QMultiHash<QString, Municipality>()
+                                                       : readComuni(path);
 
     RunningWindow window(folder.path(), Seed);
     frmMain& form = window.form();
@@ -196,6 +248,8 @@ void TestDirectoryFaults::damagedDirectory() {
                      qPrintable(
                          QStringLiteral("press %1: rest with an empty birthplace box").arg(press)));
         }
+        const QString fault = restingPersonFault(form, rows);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("press %1: %2").arg(press).arg(fault)));
     }
     const int generationsAtRest = window.generations();
     window.runEvents(2000);
@@ -209,7 +263,119 @@ void TestDirectoryFaults::damagedDirectory() {
         QCOMPARE(window.mostLookupFailuresInARow(), 0);
     }
     QCOMPARE(window.boxes().size(), shows == Shows::AtStartUp ? 1 : 0);
-    QCOMPARE(pathState(path), before);
+    if (!fifo) {
+        QCOMPARE(pathState(path), before);
+    }
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             entries);
+}
+
+void TestDirectoryFaults::damagedWhileRunning_data() {
+    QTest::addColumn<LaterDamage>("damage");
+    QTest::addColumn<Rests>("rests");
+
+    QTest::newRow("cut to half") << LaterDamage::CutToHalf << Rests::Either;
+    QTest::newRow("half the rows deleted, then VACUUM")
+        << LaterDamage::HalfTheRowsDeletedAndVacuumed << Rests::Whole;
+    QTest::newRow("overwritten with random bytes")
+        << LaterDamage::OverwrittenWithRandomBytes << Rests::Incomplete;
+    QTest::newRow("a writer crashed, leaving a hot journal")
+        << LaterDamage::CrashedWriterLeftAHotJournal << Rests::Incomplete;
+    QTest::newRow("a writer holds its lock over a spilled change")
+        << LaterDamage::WriterHoldsItsLock << Rests::Incomplete;
+}
+
+// The directory opened well, then changes under the running program. Each later press rests on a
+// whole person of the file as it was committed, before or after the change, or on a person
+// visibly incomplete: never on a new name beside an earlier birthplace's province and code.
+void TestDirectoryFaults::damagedWhileRunning() {
+    QFETCH(LaterDamage, damage);
+    QFETCH(Rests, rests);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Comuni.mdb"));
+    QVERIFY(copyShippedDirectory(path));
+    const QMultiHash<QString, Municipality> rowsBefore = readComuni(path);
+    QVERIFY(!rowsBefore.isEmpty());
+
+    RunningWindow window(folder.path(), Seed);
+    frmMain& form = window.form();
+    QCOMPARE(window.boxes().size(), 0);
+    for (int press = 1; press <= PressesBeforeDamage; ++press) {
+        window.pressEnter();
+        QVERIFY(window.waitForRest(RestTimeoutMs));
+        bool whole = false;
+        const QString fault = restingPersonFault(form, rowsBefore, &whole);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(whole);
+    }
+
+    WriterProcess writer;
+    switch (damage) {
+    case LaterDamage::CutToHalf:
+        QVERIFY(cutFile(path, QFileInfo(path).size() / 2));
+        break;
+    case LaterDamage::HalfTheRowsDeletedAndVacuumed:
+        QVERIFY(makeDatabase(path, {"DELETE FROM Comuni WHERE rowid % 2 = 0", "VACUUM"}));
+        break;
+    case LaterDamage::OverwrittenWithRandomBytes:
+        QVERIFY(overwriteWithRandomBytes(path, 1977));
+        break;
+    case LaterDamage::CrashedWriterLeftAHotJournal:
+        QVERIFY(spillUncommittedChange(writer, path));
+        writer.crash();
+        break;
+    case LaterDamage::WriterHoldsItsLock:
+        QVERIFY(spillUncommittedChange(writer, path));
+        break;
+    }
+    // Rows committed now; while a writer holds its lock, nothing can be read.
+    QMultiHash<QString, Municipality> rows = readComuni(path);
+    if (damage == LaterDamage::CutToHalf) {
+        // A page read before the cut may still serve from the cache: it was committed.
+        rows.unite(rowsBefore);
+    }
+    if (damage == LaterDamage::HalfTheRowsDeletedAndVacuumed) {
+        QVERIFY(rows.size() < rowsBefore.size() * 2 / 3);
+    }
+    const QStringList entries =
+        QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    int wholePersons = 0;
+    for (int press = 1; press <= PressesAfterDamage; ++press) {
+        window.pressEnter();
+        QVERIFY2(window.waitForRest(RestTimeoutMs),
+                 qPrintable(QStringLiteral("press %1 does not rest").arg(press)));
+        bool whole = false;
+        const QString fault = restingPersonFault(form, rows, &whole);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("press %1: %2").arg(press).arg(fault)));
+        wholePersons += whole ? 1 : 0;
+    }
+    if (rests == Rests::Whole) {
+        QCOMPARE(wholePersons, PressesAfterDamage);
+    } else if (rests == Rests::Incomplete) {
+        QCOMPARE(wholePersons, 0);
+    }
+    QCOMPARE(window.boxes().size(), 0);
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             entries);
+
+    // Once the writer has let go, without committing, the next presses read the file again.
+    if (damage == LaterDamage::WriterHoldsItsLock) {
+        writer.quit();
+        for (int press = 1; press <= PressesBeforeDamage; ++press) {
+            window.pressEnter();
+            QVERIFY(window.waitForRest(RestTimeoutMs));
+            bool whole = false;
+            const QString fault = restingPersonFault(form, rowsBefore, &whole);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QVERIFY(whole);
+        }
+    }
 }
 
 QTEST_MAIN(TestDirectoryFaults)

@@ -32,10 +32,21 @@ public:
 
 enum class Events { KeystrokesOnly, Everything };
 
+// Keeps the window's repaints out of the keystrokes-only run: Qt posts one request per window and
+// waits for it to be delivered, so the run goes on marking what needs painting, and paints nothing.
+class NoRepaint : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::UpdateRequest;
+    }
+};
+
 // One press of "&Genera" and the lookups of the letters it queues, including the further cycles
 // that a miss starts, up to an empty keystroke queue. The watchdog is stopped, and the loading
 // tick never fires because no event loop runs; with Events::Everything the posted repaints of the
 // offscreen window are delivered too, and the loading tick is stopped after each press.
+// Qt removes delivered events from its list of posted events only in a pass for every receiver:
+// each press ends with one, or the list, and the time of every pass over it, would grow.
 void runCycles(benchmark::State& state, Events events) {
     bool unexpectedBox = false;
     setMessageBoxAnswerer([&unexpectedBox](const MessageBoxCall&) {
@@ -52,6 +63,9 @@ void runCycles(benchmark::State& state, Events events) {
     }
     form.Timer1->stop();
     Counts counts(form);
+    NoRepaint noRepaint;
+    if (events == Events::KeystrokesOnly)
+        form.installEventFilter(&noRepaint);
 
     for (auto _ : state) {
         form.cmdElabora->click();
@@ -63,7 +77,9 @@ void runCycles(benchmark::State& state, Events events) {
             else
                 QCoreApplication::processEvents();
         }
+        QCoreApplication::sendPostedEvents();
     }
+    form.removeEventFilter(&noRepaint);
 
     state.counters["cycles"] =
         benchmark::Counter(double(counts.cycles), benchmark::Counter::kAvgIterations);

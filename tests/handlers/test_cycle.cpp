@@ -57,7 +57,7 @@ struct TypedKey {
     bool whileLoading = false;
 };
 
-// Every key press that reaches the window's focused control, with where it went and whether the
+// Every key press that reaches a control of the window, with where it went and whether the
 // loading indicator was still up.
 class KeyRecorder : public QObject {
 public:
@@ -76,15 +76,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // A key the target ignores travels on to its parents: only its first stop counts.
-        if (event->type() == QEvent::KeyPress && watched == m_form.focusWidget()) {
+        if (event->type() == QEvent::KeyPress && event != m_lastPress && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &m_form) {
+            m_lastPress = event;
             keys.append({watched->objectName(), static_cast<QKeyEvent*>(event)->text(),
                          m_form.carica->isVisible()});
+        } else if (event->type() == QEvent::KeyRelease) {
+            m_lastPress = nullptr;
         }
         return false;
     }
 
 private:
     frmMain& m_form;
+    const QEvent* m_lastPress = nullptr;
 };
 
 // The real window, started as the program starts it, drawing a fixed random sequence. Message
@@ -148,7 +153,7 @@ private slots:
     void loadingEndsAtExactly40Ticks();
     void watchdog_data();
     void watchdog();
-    void watchdogRunsOnItsOwnTimer();
+    void watchdogTicksOnlyWhileAMarkerIsCaptured();
     void writeTaxCodeGatesOnTheDate_data();
     void writeTaxCodeGatesOnTheDate();
     void dateGateShowsItsBoxAndKeepsTheTaxCode_data();
@@ -158,7 +163,7 @@ private slots:
     void cellulareLeavesTheNumberInAppoggio();
     void residenteBuildsTheAddressFromTheBox_data();
     void residenteBuildsTheAddressFromTheBox();
-    void secondPressTypesAfterTheFirstPressLetters();
+    void secondPressReplacesTheLettersStillWaiting();
 };
 
 void TestCycle::pressDrawsAPersonAndQueuesTwoLetters() {
@@ -260,16 +265,21 @@ void TestCycle::loadingEndsWithTheLettersTyped() {
 
 void TestCycle::loadingEndsAtExactly40Ticks_data() {
     QTest::addColumn<int>("barAtSecondPress");
-    QTest::newRow("one press from idle") << -1;
-    QTest::newRow("second press at 0") << 0;
-    QTest::newRow("second press at 25") << 25;
-    QTest::newRow("second press at 39") << 39;
+    QTest::addColumn<bool>("lettersWaitAtTheLastTick");
+    QTest::newRow("one press from idle") << -1 << false;
+    QTest::newRow("second press at 0") << 0 << false;
+    QTest::newRow("second press at 25") << 25 << false;
+    QTest::newRow("second press at 39") << 39 << false;
+    QTest::newRow("one press, letters still waiting at 40") << -1 << true;
+    QTest::newRow("second press at 39, its letters still waiting at 40") << 39 << true;
 }
 
 // Ticks are driven by hand and no event is processed, so the real timer never fires; it stays
-// active, which lets the last tick show that it stops it.
+// active, which lets the last tick show that it stops it. While letters wait to be typed the bar
+// stays full and the box open, however many ticks come.
 void TestCycle::loadingEndsAtExactly40Ticks() {
     QFETCH(int, barAtSecondPress);
+    QFETCH(bool, lettersWaitAtTheLastTick);
     Session session;
     QVERIFY(session.start(Directory::Missing));
     frmMain& form = session.form();
@@ -293,6 +303,22 @@ void TestCycle::loadingEndsAtExactly40Ticks() {
         QCOMPARE(form.focusWidget(), asWidget(form.txtComune));
     }
 
+    if (lettersWaitAtTheLastTick) {
+        QCOMPARE(form.SendKeys.pending(), 2);
+        for (int tick = 0; tick < 5; ++tick) {
+            Timer2_Timer(form);
+            QCOMPARE(form.barra->value(), LoadingTicks);
+            QVERIFY(form.carica->isVisible());
+            QVERIFY(form.Timer2->isActive());
+            QVERIFY(!form.txtComune->isReadOnly());
+            QCOMPARE(form.focusWidget(), asWidget(form.txtComune));
+        }
+    }
+    session.typeQueuedKeys();
+    QCOMPARE(session.recorder->typedText(), form.lettera1 + form.lettera2);
+    for (const TypedKey& key : session.recorder->keys)
+        QCOMPARE(key.target, QStringLiteral("txtComune"));
+
     Timer2_Timer(form);
     QVERIFY(!form.carica->isVisible());
     QCOMPARE(form.barra->value(), 0);
@@ -303,19 +329,30 @@ void TestCycle::loadingEndsAtExactly40Ticks() {
 
 void TestCycle::watchdog_data() {
     QTest::addColumn<QString>("appoggio");
+    QTest::addColumn<bool>("lettersWaiting");
+    QTest::addColumn<int>("runsBefore");
     QTest::addColumn<bool>("generates");
-    QTest::newRow("mobile number") << QStringLiteral("328-1234567") << false;
-    QTest::newRow("never set") << QString() << false;
-    QTest::newRow("marker in capitals") << QStringLiteral("XXCOCCOYY") << false;
-    QTest::newRow("marker capitalised") << QStringLiteral("Cocco") << false;
-    QTest::newRow("marker cut short") << QStringLiteral("cocc") << false;
-    QTest::newRow("marker alone") << QStringLiteral("cocco") << true;
-    QTest::newRow("marker inside") << QStringLiteral("XXcoccoYY") << true;
-    QTest::newRow("tax code after a miss") << QStringLiteral("RSSMRC77C05coccoK") << true;
+    const QString afterMiss = QStringLiteral("RSSMRC77C05coccoK");
+    QTest::newRow("mobile number") << QStringLiteral("328-1234567") << false << 0 << false;
+    QTest::newRow("never set") << QString() << false << 0 << false;
+    QTest::newRow("marker in capitals") << QStringLiteral("XXCOCCOYY") << false << 0 << false;
+    QTest::newRow("marker capitalised") << QStringLiteral("Cocco") << false << 0 << false;
+    QTest::newRow("marker cut short") << QStringLiteral("cocc") << false << 0 << false;
+    QTest::newRow("marker alone") << QStringLiteral("cocco") << false << 0 << true;
+    QTest::newRow("marker inside") << QStringLiteral("XXcoccoYY") << false << 0 << true;
+    QTest::newRow("tax code after a miss") << afterMiss << false << 0 << true;
+    QTest::newRow("tax code after a miss, one run left")
+        << afterMiss << false << MaxWatchdogRunsInARow - 1 << true;
+    QTest::newRow("tax code after a miss, no run left")
+        << afterMiss << false << MaxWatchdogRunsInARow << false;
+    QTest::newRow("tax code after a miss, letters waiting") << afterMiss << true << 0 << false;
 }
 
+// A tick that has nothing to watch stops the timer; one that waits for letters keeps it going.
 void TestCycle::watchdog() {
     QFETCH(QString, appoggio);
+    QFETCH(bool, lettersWaiting);
+    QFETCH(int, runsBefore);
     QFETCH(bool, generates);
     Session session;
     QVERIFY(session.start(Directory::Missing));
@@ -325,6 +362,10 @@ void TestCycle::watchdog() {
     form.txtCognome->setText(sentinel);
     form.txtcell->setText(sentinel);
     form.appoggio = appoggio;
+    form.watchdogRunsInARow = runsBefore;
+    if (lettersWaiting)
+        form.SendKeys.send(QStringLiteral("ab"), form.txtComune);
+    form.Timer1->start();
 
     Timer1_Timer(form);
 
@@ -333,8 +374,10 @@ void TestCycle::watchdog() {
         QCOMPARE(form.txtCognome->text(), sentinel);
         QCOMPARE(form.txtcell->text(), sentinel);
         QCOMPARE(form.appoggio, appoggio);
-        QCOMPARE(form.SendKeys.pending(), 0);
+        QCOMPARE(form.SendKeys.pending(), lettersWaiting ? 2 : 0);
+        QCOMPARE(form.watchdogRunsInARow, runsBefore);
         QVERIFY(!form.carica->isVisible());
+        QCOMPARE(form.Timer1->isActive(), lettersWaiting);
         return;
     }
     QVERIFY(inPool(givenNamePool, form.txtNome->text()));
@@ -342,20 +385,31 @@ void TestCycle::watchdog() {
     QCOMPARE(form.SendKeys.pending(), 2);
     QVERIFY2(isMobileNumber(form.appoggio), qPrintable(form.appoggio));
     QCOMPARE(form.txtcell->text(), form.appoggio);
+    QCOMPARE(form.watchdogRunsInARow, runsBefore + 1);
     QVERIFY(form.carica->isVisible());
 }
 
-void TestCycle::watchdogRunsOnItsOwnTimer() {
+// The timer runs from the capture of a marked tax code to the first tick that finds no marker:
+// at rest nothing wakes the program.
+void TestCycle::watchdogTicksOnlyWhileAMarkerIsCaptured() {
     Session session;
     QVERIFY(session.start(Directory::Missing));
     frmMain& form = session.form();
-    QVERIFY(form.Timer1->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), GenerousTimeoutMs);
+
+    form.txtCodiceFiscale->setText(QStringLiteral("RSSMRC77C05H501S"));
+    residente(form);
+    QVERIFY(!form.Timer1->isActive());
+
     const QString sentinel = QStringLiteral("sentinel");
     form.txtNome->setText(sentinel);
-    form.appoggio = QStringLiteral("RSSMRC77C05coccoK");
+    form.txtCodiceFiscale->setText(QStringLiteral("RSSMRC77C05coccoK"));
+    residente(form);
+    QVERIFY(form.Timer1->isActive());
 
     QTRY_VERIFY_WITH_TIMEOUT(form.txtNome->text() != sentinel, GenerousTimeoutMs);
-    QVERIFY(isMobileNumber(form.appoggio));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), GenerousTimeoutMs);
+    QVERIFY(!form.appoggio.contains(QLatin1String("cocco")));
 }
 
 void TestCycle::writeTaxCodeGatesOnTheDate_data() {
@@ -535,13 +589,13 @@ void TestCycle::residenteBuildsTheAddressFromTheBox() {
     }
 }
 
-void TestCycle::secondPressTypesAfterTheFirstPressLetters() {
+// The first press's letters belong to a person the second press has replaced.
+void TestCycle::secondPressReplacesTheLettersStillWaiting() {
     Session session;
     QVERIFY(session.start(Directory::Missing));
     frmMain& form = session.form();
 
     form.cmdElabora->click();
-    const QString firstLetters = form.lettera1 + form.lettera2;
     // Something already in the box while the first letters wait.
     QTest::keyClick(form.txtComune, 'r');
     QCOMPARE(form.txtComune->text(), QStringLiteral("r"));
@@ -551,17 +605,21 @@ void TestCycle::secondPressTypesAfterTheFirstPressLetters() {
     const QString secondLetters = form.lettera1 + form.lettera2;
 
     QCOMPARE(form.txtComune->text(), QString());
-    QCOMPARE(form.SendKeys.pending(), 4);
+    QCOMPARE(form.SendKeys.pending(), 2);
+    // Wherever the user has put the focus meanwhile, the letters go to the birthplace box.
+    form.txtCognome->setFocus();
+    const QString surname = form.txtCognome->text();
 
     session.typeQueuedKeys();
 
     QCOMPARE(form.SendKeys.pending(), 0);
-    QCOMPARE(session.recorder->typedText(), firstLetters + secondLetters);
+    QCOMPARE(session.recorder->typedText(), secondLetters);
     for (const TypedKey& key : session.recorder->keys) {
         QCOMPARE(key.target, QStringLiteral("txtComune"));
         QVERIFY(key.whileLoading);
     }
-    QCOMPARE(form.txtComune->text(), firstLetters + secondLetters);
+    QCOMPARE(form.txtComune->text(), secondLetters);
+    QCOMPARE(form.txtCognome->text(), surname);
 }
 
 QTEST_MAIN(TestCycle)

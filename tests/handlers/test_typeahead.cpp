@@ -1,5 +1,6 @@
 #include "core/birthdate.h"
 #include "core/taxcode.h"
+#include "handlers/cycle.h"
 #include "handlers/typeahead.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -144,8 +146,8 @@ private slots:
     void keyAndShiftDoNotMatter();
     void miss_data();
     void miss();
-    void closedDirectoryTypesNothing_data();
-    void closedDirectoryTypesNothing();
+    void closedDirectoryMarksThePersonAndTypesNothing_data();
+    void closedDirectoryMarksThePersonAndTypesNothing();
     void failedReadTypesNewLetters_data();
     void failedReadTypesNewLetters();
     void failuresInARowStopRetrying();
@@ -333,6 +335,8 @@ void TestTypeahead::backspaceNeverCompletes() {
     frmMain form(folder.path());
     startWithPerson(form);
     form.txtComune->setText("rox");
+    // As after typing it: a text written by code shows from its start, with the caret there.
+    form.txtComune->end(false);
     form.txtComune->Tag = "rox";
     setForeColor(form.txtComune, ColorDarkRed);
     form.txtProvincia->setText("cocco");
@@ -479,7 +483,7 @@ void TestTypeahead::miss() {
     QVERIFY2(form.txthome->text().startsWith(left + " - Via "), qPrintable(form.txthome->text()));
 }
 
-void TestTypeahead::closedDirectoryTypesNothing_data() {
+void TestTypeahead::closedDirectoryMarksThePersonAndTypesNothing_data() {
     QTest::addColumn<bool>("withFile");
     QTest::addColumn<bool>("closeCursor");
     QTest::addColumn<bool>("closeDatabase");
@@ -488,7 +492,9 @@ void TestTypeahead::closedDirectoryTypesNothing_data() {
     QTest::newRow("cursor and database closed after load") << true << true << true;
 }
 
-void TestTypeahead::closedDirectoryTypesNothing() {
+// However many keys the user releases, none types new letters, and each leaves the person marked
+// as incomplete rather than beside the province and code of an earlier birthplace.
+void TestTypeahead::closedDirectoryMarksThePersonAndTypesNothing() {
     QFETCH(bool, withFile);
     QFETCH(bool, closeCursor);
     QFETCH(bool, closeDatabase);
@@ -503,22 +509,23 @@ void TestTypeahead::closedDirectoryTypesNothing() {
         form.Db.close();
     }
     form.txtComune->Tag = "ab";
-    setForeColor(form.txtComune, ColorDarkRed);
+    setForeColor(form.txtComune, ColorBlack);
     form.txtProvincia->setText("PD");
     form.txtCodice->setText("A001");
+    form.txtCodiceFiscale->setText(taxCodeWith(form, "A001"));
     form.txthome->setText("Abano Terme - Via Praga 7");
     form.appoggio = sentinel;
 
-    // However many keys the user releases, none types new letters.
     for (int release = 1; release <= MaxLookupFailuresInARow + 2; ++release) {
         form.txtComune->setText("ro");
         txtComune_KeyUp(form, Qt::Key_O, 0);
         QCOMPARE(form.SendKeys.pending(), 0);
         QCOMPARE(form.txtComune->text(), "ro");
-        QCOMPARE(form.txtComune->Tag, "ab");
+        QCOMPARE(form.txtComune->Tag, "ro");
         QCOMPARE(ForeColor(form.txtComune), ColorDarkRed);
-        QCOMPARE(form.txtProvincia->text(), "PD");
-        QCOMPARE(form.txtCodice->text(), "A001");
+        QCOMPARE(form.txtProvincia->text(), "cocco");
+        QCOMPARE(form.txtCodice->text(), "cocco");
+        QCOMPARE(form.txtCodiceFiscale->text(), taxCodeWith(form, "cocco"));
         QCOMPARE(form.txthome->text(), "Abano Terme - Via Praga 7");
         QCOMPARE(form.appoggio, sentinel);
     }
@@ -526,26 +533,24 @@ void TestTypeahead::closedDirectoryTypesNothing() {
 
 void TestTypeahead::failedReadTypesNewLetters_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("province");
-    QTest::newRow("nul: Nulvi's province is NULL") << "nul"
-                                                   << "RM";
+    QTest::newRow("nul: Nulvi's province is NULL") << "nul";
     // The province is read and written before the code's read fails.
-    QTest::newRow("nug: Nughedu's code is NULL") << "nug"
-                                                 << "OR";
+    QTest::newRow("nug: Nughedu's code is NULL") << "nug";
 }
 
+// What the lookup wrote before the failure gives way to the marker; the new letters then look
+// up a new birthplace. No address is drawn and appoggio is left alone.
 void TestTypeahead::failedReadTypesNewLetters() {
     QFETCH(QString, typed);
-    QFETCH(QString, province);
     ProgramFolder folder;
     QVERIFY(folder.isValid());
     frmMain form(folder.path());
     startWithPerson(form);
     form.txtComune->Tag = "n";
-    setForeColor(form.txtComune, ColorDarkRed);
+    setForeColor(form.txtComune, ColorBlack);
     form.txtProvincia->setText("RM");
     form.txtCodice->setText("H501");
-    form.txtCodiceFiscale->setText("RSSMRA72C05H501X");
+    form.txtCodiceFiscale->setText(taxCodeWith(form, "H501"));
     form.txthome->setText("ROMA - Via Praga 7");
     form.appoggio = sentinel;
     form.txtNome->setFocus();
@@ -556,17 +561,20 @@ void TestTypeahead::failedReadTypesNewLetters() {
     QCOMPARE(form.txtComune->text(), QString());
     QCOMPARE(form.focusWidget(), form.txtComune);
     QCOMPARE(form.SendKeys.pending(), 2);
-    QCOMPARE(form.txtComune->Tag, "n");
+    QCOMPARE(form.txtComune->Tag, typed);
     QCOMPARE(ForeColor(form.txtComune), ColorDarkRed);
-    QCOMPARE(form.txtProvincia->text(), province);
-    QCOMPARE(form.txtCodice->text(), "H501");
-    QCOMPARE(form.txtCodiceFiscale->text(), "RSSMRA72C05H501X");
+    QCOMPARE(form.txtProvincia->text(), "cocco");
+    QCOMPARE(form.txtCodice->text(), "cocco");
+    QCOMPARE(form.txtCodiceFiscale->text(), taxCodeWith(form, "cocco"));
     QCOMPARE(form.txthome->text(), "ROMA - Via Praga 7");
     QCOMPARE(form.appoggio, sentinel);
     // No generation: the loading indicator stays off.
     QVERIFY(form.carica->isHidden());
 }
 
+// A failure retries with new letters (the box emptied, two letters queued) until
+// MaxLookupFailuresInARow failures have come since the last birthplace completed or the last
+// press; a lookup that completes nothing does not start the count again.
 void TestTypeahead::failuresInARowStopRetrying() {
     ProgramFolder folder;
     QVERIFY(folder.isValid());
@@ -577,25 +585,42 @@ void TestTypeahead::failuresInARowStopRetrying() {
         form.txtComune->Tag.clear();
         form.txtComune->setText("nul");
         txtComune_KeyUp(form, Qt::Key_L, 0);
+        return form.txtComune->text().isEmpty() && form.SendKeys.pending() == 2;
     };
-    int queued = 0;
+    const auto clearQueue = [&form] { form.SendKeys.clear(); };
     for (int failure = 1; failure <= MaxLookupFailuresInARow; ++failure) {
-        failOnce();
-        queued += 2;
-        QCOMPARE(form.SendKeys.pending(), queued);
+        clearQueue();
+        QVERIFY2(failOnce(), qPrintable(QStringLiteral("failure %1 did not retry").arg(failure)));
+        // Found, completing nothing: the text is no longer than at the failed lookup.
+        form.txtComune->setText("mil");
+        txtComune_KeyUp(form, Qt::Key_L, 0);
+        QCOMPARE(form.txtComune->text(), "mil");
     }
-    failOnce();
-    QCOMPARE(form.SendKeys.pending(), queued);
-    failOnce();
-    QCOMPARE(form.SendKeys.pending(), queued);
+    clearQueue();
+    QVERIFY(!failOnce());
+    // The name written before the province failed to read stays, dark red beside the marker.
+    QCOMPARE(form.txtComune->text(), "Nulvi");
+    QCOMPARE(ForeColor(form.txtComune), ColorDarkRed);
+    QCOMPARE(form.txtProvincia->text(), "cocco");
+    QCOMPARE(form.SendKeys.pending(), 0);
+    QCOMPARE(form.watchdogRunsInARow, MaxWatchdogRunsInARow);
 
-    // A lookup that runs to its end starts the count again.
+    // A birthplace completed starts the count again.
+    form.txtComune->Tag.clear();
     form.txtComune->setText("ro");
     txtComune_KeyUp(form, Qt::Key_O, 0);
     QCOMPARE(form.txtComune->text(), "Roccaraso");
-    QCOMPARE(form.SendKeys.pending(), queued);
-    failOnce();
-    QCOMPARE(form.SendKeys.pending(), queued + 2);
+    QVERIFY(failOnce());
+
+    // So does a press.
+    for (int failure = 2; failure <= MaxLookupFailuresInARow + 1; ++failure) {
+        clearQueue();
+        failOnce();
+    }
+    QVERIFY(!failOnce());
+    form.cmdElabora->click();
+    clearQueue();
+    QVERIFY(failOnce());
 }
 
 QTEST_MAIN(TestTypeahead)

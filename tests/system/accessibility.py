@@ -1,6 +1,7 @@
 """Reads the window through AT-SPI, as a screen reader does: after Enter every box by its
-accessible name holds a value, the buttons are there by their names, and the two questions about
-leaving read as they should. Needs an X server with a window manager and a session bus.
+accessible name holds a value, the buttons are there by their names, the sex list, the banner,
+the loading bar and the province box read by their names, the box no one sees is not offered, and
+the two questions about leaving read as they should, with Qt's own buttons in Italian. Needs an X server with a window manager and a session bus.
 
     accessibility.py PROGRAM
 """
@@ -49,6 +50,17 @@ def activate(title):
         raise Failure(f'no window titled "{title}" appeared')
     subprocess.run(["timeout", "5", "xdotool", "windowactivate", "--sync", ids[0]], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def gone(title):
+    """Waits until no window of that title is on screen, as after answering a question."""
+    def probe():
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name",
+             "^" + title.replace(".", r"\.").replace("?", r"\?") + "$"],
+            capture_output=True, text=True)
+        return not found.stdout.split()
+    wait_for(f'"{title}" to go away', probe)
 
 
 def find(root, name, role=None):
@@ -103,10 +115,60 @@ def question(app, title, text):
         labels = [a.name for a in pyatspi.findAllDescendants(
             box, lambda a: a is not None and a.getRole() == pyatspi.ROLE_LABEL)]
         raise Failure(f'the box "{title}" does not say "{text}"; it says {labels}')
-    for answer in ("Yes", "No"):
-        if find(box, answer, pyatspi.ROLE_PUSH_BUTTON) is None:
-            raise Failure(f'the box "{title}" has no "{answer}" button')
+    buttons = sorted(a.name for a in pyatspi.findAllDescendants(
+        box, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PUSH_BUTTON))
+    if buttons != ["No", "Sì"]:
+        raise Failure(f'the box "{title}" has the buttons {buttons}, not "Sì" and "No"')
     activate(title)
+
+
+def has_state(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def labels_of(accessible):
+    names = []
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def check_named_controls(window):
+    """The controls whose names Qt's defaults would leave wrong or empty."""
+    sexes = pyatspi.findAllDescendants(
+        window, lambda a: a is not None and a.getRole() == pyatspi.ROLE_COMBO_BOX)
+    if [s.name for s in sexes] != ["Sesso"]:
+        raise Failure(f"the sex list is named {[s.name for s in sexes]}, not ['Sesso']")
+    if find(sexes[0], "M", pyatspi.ROLE_LIST_ITEM) is None:
+        raise Failure('the sex list offers no entry "M"')
+
+    if find(window, "Larvanto", pyatspi.ROLE_IMAGE) is None:
+        raise Failure('the banner is not an image named "Larvanto"')
+
+    provincia = find(window, "Provincia", pyatspi.ROLE_TEXT)
+    if provincia is None or labels_of(provincia) != ["Provincia"]:
+        raise Failure("the province box is not labelled \"Provincia\": "
+                      f"{labels_of(provincia) if provincia else 'no such box'}")
+
+    hidden = find(window, "Codice catastale")
+    if hidden is None:
+        raise Failure('no "Codice catastale" at all')
+    seen = [pyatspi.stateToString(s) for s in
+            (pyatspi.STATE_SHOWING, pyatspi.STATE_VISIBLE, pyatspi.STATE_FOCUSABLE)
+            if has_state(hidden, s)]
+    if seen:
+        raise Failure(f'the box no one sees reads as {seen}')
+
+    bars = pyatspi.findAllDescendants(
+        window, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+    if len(bars) != 1:
+        raise Failure(f"{len(bars)} progress bars, not one")
+    value = bars[0].queryValue()
+    reading = (value.minimumValue, value.maximumValue, value.currentValue)
+    if reading != (0, 40, 0):
+        raise Failure(f"the loading bar reads (minimum, maximum, current) {reading}, "
+                      "not (0, 40, 0) at rest")
 
 
 def check(program):
@@ -130,19 +192,16 @@ def check(program):
         for name, value in values.items():
             print(f"-- {name}: {value}")
 
-        # On Linux Qt names a list after its current entry, not after its accessible name.
-        sexes = pyatspi.findAllDescendants(
-            window, lambda a: a is not None and a.getRole() == pyatspi.ROLE_COMBO_BOX)
-        if [s.name for s in sexes] != ["M"]:
-            raise Failure(f"the sex list reads {[s.name for s in sexes]}, not ['M']")
+        check_named_controls(window)
 
         press("alt+F4")
         question(app, "Uscita.", "Sicuri di voler uscire?")
         press("alt+n")
+        gone("Uscita.")
         activate(MAIN_TITLE)
         press("Escape")
         question(app, "Ke famo!?!?!", "Uscire dal programma?")
-        press("alt+y")
+        press("alt+s")
         status = process.wait(timeout=10)
         if status != 0:
             raise Failure(f"the program ended with status {status} after Yes")

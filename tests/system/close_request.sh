@@ -21,7 +21,7 @@ note "No keeps the window open"
 activate "$wid" "the main window"
 press alt+F4
 box=$(await_window "the question after the second Alt+F4" "$question")
-answer "$box" alt+y
+answer "$box" alt+s
 await_exit
 ((status == 0)) || fail "the program ended with status $status after Yes"
 note "Yes ends the program with status 0"

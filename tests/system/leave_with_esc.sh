@@ -21,7 +21,7 @@ note "No keeps the program running"
 activate "$wid" "the main window"
 press Escape
 box=$(await_window "the question after the second Esc" "$question")
-answer "$box" alt+y
+answer "$box" alt+s
 for ((i = 0; i < 100; i++)); do
     running || break
     no_window '^Uscita\.$' || fail "Yes was followed by a second question"

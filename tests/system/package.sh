@@ -99,7 +99,7 @@ await_main_window
     fail "the unpacked program did not start cleanly (no directory beside it?):$(describe_windows)"
 press Escape
 box=$(await_window "the question after Esc" '^Ke famo!\?!\?!$')
-answer "$box" alt+y
+answer "$box" alt+s
 await_exit
 ((status == 0)) || fail "the unpacked program ended with status $status"
 note "the unpacked program starts through its launcher and ends"

@@ -2,15 +2,19 @@
 
 #include "app/startup.h"
 #include "core/version.h"
+#include "fixture_files.h"
 #include "ui/fonts.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
+#include "ui/screen_fit.h"
+#include "ui/text_box.h"
 #include "ui/widgets/progress_bar.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +101,22 @@ QWidget* control(frmMain& form, const QString& name) {
     return form.findChild<QWidget*>(name);
 }
 
+// The first character is in view: painting decides how far a line edit scrolls, and the box's
+// left edge then maps to the start of the text.
+bool showsStart(QLineEdit& box) {
+    (void)box.grab();
+    return box.cursorPositionAt(QPoint(0, box.height() / 2)) == 0;
+}
+
+bool overflows(const QLineEdit& box) {
+    return box.fontMetrics().horizontalAdvance(box.text()) > box.width();
+}
+
+void sendKey(QWidget* target, QEvent::Type type, bool autoRepeat) {
+    QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), autoRepeat);
+    QApplication::sendEvent(target, &key);
+}
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -107,6 +128,8 @@ private slots:
     void controls_data();
     void controls();
     void windowAsBuilt();
+    void frameFitsTheScreen_data();
+    void frameFitsTheScreen();
     void hiddenCodeBoxLiesOutside();
 
     void tabOrder();
@@ -125,6 +148,12 @@ private slots:
     void dateColourOnLeaving_data();
     void dateColourOnLeaving();
     void dateColourOnEveryLeaving();
+
+    void assistiveTechnologyReads_data();
+    void assistiveTechnologyReads();
+
+    void completionShowsItsStart();
+    void heldKeyIsOneKeyUp();
 
     void timers();
     void loadingBar();
@@ -220,6 +249,8 @@ void TestWindow::controls() {
     if (kind == u"text box" || kind == u"limited text box") {
         const auto* box = qobject_cast<QLineEdit*>(widget);
         QVERIFY(box);
+        // Code writes every box; only the window's own box class shows such a text from its start.
+        QVERIFY(qobject_cast<const TextBox*>(box));
         QCOMPARE(kind == u"limited text box", dynamic_cast<const LimitedLineEdit*>(box) != nullptr);
         QCOMPARE(box->isReadOnly(), (settings & Locked) != 0);
         QCOMPARE(box->text(), QString());
@@ -330,6 +361,39 @@ void TestWindow::windowAsBuilt() {
     const QImage image = form.grab().toImage();
     QCOMPARE(rgb24(image.pixelColor(2, 2)), ColorBlack);
     QCOMPARE(rgb24(image.pixelColor(343, 420)), ColorBlack);
+}
+
+void TestWindow::frameFitsTheScreen_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("topLeft");
+
+    // 1024 x 768 less icewm's task bar; the window with icewm's frame, at 1x and 2x (Qt's pixels).
+    QTest::newRow("fits: centred") << QRect(0, 0, 1024, 742) << QSize(355, 454) << QPoint(334, 144);
+    QTest::newRow("task bar above: centred in what is left")
+        << QRect(0, 30, 1024, 738) << QSize(355, 454) << QPoint(334, 172);
+    QTest::newRow("second screen to the right")
+        << QRect(1024, 0, 800, 600) << QSize(355, 454) << QPoint(1246, 73);
+    QTest::newRow("taller than the area: at its top, centred across")
+        << QRect(0, 0, 512, 371) << QSize(351, 440) << QPoint(80, 0);
+    QTest::newRow("larger both ways: at its top-left")
+        << QRect(10, 20, 300, 300) << QSize(351, 440) << QPoint(10, 20);
+    QTest::newRow("exactly as large") << QRect(0, 0, 355, 454) << QSize(355, 454) << QPoint(0, 0);
+}
+
+void TestWindow::frameFitsTheScreen() {
+    QFETCH(QRect, area);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, topLeft);
+
+    const QPoint placed = placeFrame(area, frame);
+    QCOMPARE(placed, topLeft);
+    // Whatever fits lies wholly inside the area.
+    const QRect onScreen(placed, frame);
+    if (frame.width() <= area.width())
+        QVERIFY(onScreen.left() >= area.left() && onScreen.right() <= area.right());
+    if (frame.height() <= area.height())
+        QVERIFY(onScreen.top() >= area.top() && onScreen.bottom() <= area.bottom());
 }
 
 void TestWindow::hiddenCodeBoxLiesOutside() {
@@ -754,6 +818,125 @@ void TestWindow::dateColourOnEveryLeaving() {
     QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form.txtNome);
     QCOMPARE(ForeColor(date), ColorDarkRed);
+}
+
+void TestWindow::assistiveTechnologyReads_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("perceivable");
+
+    QTest::newRow("cboSesso") << "cboSesso" << int(QAccessible::ComboBox) << "Sesso"
+                              << "M" << "Sesso:" << true;
+    QTest::newRow("txtProvincia") << "txtProvincia" << int(QAccessible::EditableText)
+                                  << "Provincia" << "PD" << "Provincia" << true;
+    QTest::newRow("Image1") << "Image1" << int(QAccessible::Graphic) << "Larvanto" << ""
+                            << "" << true;
+    QTest::newRow("txtCodice") << "txtCodice" << int(QAccessible::EditableText)
+                               << "Codice catastale" << "" << "" << false;
+}
+
+// What a screen reader is told about the controls whose platform defaults mislead it.
+void TestWindow::assistiveTechnologyReads() {
+    QFETCH(QString, object);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+    QFETCH(bool, perceivable);
+
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    MessageBoxRecorder boxes;
+    frmMain form(folder.path());
+    Form_Load(form);
+    form.txtProvincia->setText(QStringLiteral("PD"));
+    form.txtCodice->setText(QStringLiteral("A001"));
+    QVERIFY(showActive(form));
+
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(control(form, object));
+    QVERIFY(accessible);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (!value.isEmpty()) {
+        const QAccessibleTextInterface* text = accessible->textInterface();
+        const QString read = text ? text->text(0, text->characterCount())
+                                  : accessible->text(QAccessible::Value);
+        QCOMPARE(read, value);
+    }
+    QStringList labels;
+    for (const auto& relation : accessible->relations(QAccessible::Label))
+        labels << relation.first->text(QAccessible::Name);
+    QCOMPARE(labels.join(u'|'), label);
+    const QAccessible::State state = accessible->state();
+    QCOMPARE(!state.invisible, perceivable);
+    QCOMPARE(bool(state.focusable), perceivable && role != int(QAccessible::Graphic));
+}
+
+// The completion and the address it leads to are wider than their boxes; both show their start,
+// and the completion keeps its selection.
+void TestWindow::completionShowsItsStart() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = QStringLiteral("San Valentino in Abruzzo Citeriore");
+    QVERIFY(makeDatabase(
+        folder.filePath(QStringLiteral("Comuni.mdb")),
+        {"CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
+         "INSERT INTO Comuni VALUES ('San Valentino in Abruzzo Citeriore', 'PE', 'I376')",
+         "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)"}));
+    MessageBoxRecorder boxes;
+    frmMain form(folder.path());
+    startProgram(form);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(boxes.calls().size(), 0);
+    form.Timer1->stop();
+
+    // As while a generation types its two letters: the box unlocked, with the focus.
+    LimitedLineEdit* comune = form.txtComune;
+    comune->setReadOnly(false);
+    comune->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(comune, QStringLiteral("sa"));
+    QCOMPARE(comune->text(), name);
+    QCOMPARE(comune->selectionStart(), 2);
+    QCOMPARE(comune->selectedText(), name.mid(2));
+    QVERIFY(overflows(*comune));
+    QVERIFY(showsStart(*comune));
+    QVERIFY(form.txthome->text().startsWith(name + QStringLiteral(" - Via ")));
+    QVERIFY(overflows(*form.txthome));
+    QVERIFY(showsStart(*form.txthome));
+
+    // The user looks at the end of the name, then types the two letters again.
+    QTest::keyClick(comune, Qt::Key_End);
+    QVERIFY(!showsStart(*comune));
+    QTest::keyClick(comune, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(comune, QStringLiteral("sa"));
+    QCOMPARE(comune->selectedText(), name.mid(2));
+    QVERIFY(showsStart(*comune));
+}
+
+// Holding a key sends presses and releases marked as repeats, then the physical release.
+void TestWindow::heldKeyIsOneKeyUp() {
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    frmMain form(folder.path());
+    QVERIFY(showActive(form));
+    QSignalSpy keyUps(&form, &frmMain::txtComune_KeyUp);
+    form.txtComune->setFocus(Qt::OtherFocusReason);
+
+    sendKey(form.txtComune, QEvent::KeyPress, false);
+    for (int i = 0; i < 5; ++i) {
+        sendKey(form.txtComune, QEvent::KeyRelease, true);
+        sendKey(form.txtComune, QEvent::KeyPress, true);
+    }
+    QCOMPARE(keyUps.count(), 0);
+    sendKey(form.txtComune, QEvent::KeyRelease, false);
+    QCOMPARE(keyUps.count(), 1);
+    QCOMPARE(keyUps.at(0).at(0).toInt(), int(Qt::Key_A));
+    // The repeated presses still type, as in any box.
+    QCOMPARE(form.txtComune->text(), QStringLiteral("aaaaaa"));
 }
 
 void TestWindow::timers() {

@@ -8,5 +8,6 @@ int main(int argc, char* argv[]) {
     failures += runColorTests(argc, argv);
     failures += runProgressBarTests(argc, argv);
     failures += runPictureTests(argc, argv);
+    failures += runCaptionFrameTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

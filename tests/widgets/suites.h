@@ -4,3 +4,4 @@
 int runColorTests(int argc, char* argv[]);
 int runProgressBarTests(int argc, char* argv[]);
 int runPictureTests(int argc, char* argv[]);
+int runCaptionFrameTests(int argc, char* argv[]);

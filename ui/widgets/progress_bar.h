@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -34,12 +38,27 @@ public:
     int value() const { return value_; }
     void setValue(int value);
 
+    // The number max holds, 0 when it holds no positive whole number; and the value as painted,
+    // within [0, that number]. Assistive technology reads these.
+    int fullValue() const;
+    int shownValue() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // The filled share of the bar, in [0, 1].
     double fraction() const;
+    // Where painting changes when the value moves from one value to another.
+    QRegion changedBetween(int from, int to) const;
+    QRect trough() const;
+    int filledWidth(int value) const;
+    QRect percentageRect() const;
+    const QStaticText& percentageText(int percent);
+    void scheduleRepaint();
+    void repaintChange();
 
     QString max_ = QStringLiteral("100");
     int barcolor_ = 0;
@@ -47,4 +66,13 @@ private:
     int backcolor_ = 0xFFFFFF;
     QFont valuefont_;
     int value_ = 0;
+
+    // The value the last repaint was asked for, when, and the repaint waiting for its turn.
+    int requestedValue_ = 0;
+    QElapsedTimer sinceRepaint_;
+    QBasicTimer repaintDue_;
+
+    // Laid out once: the bar repaints its percentage at every tick.
+    mutable QRect percentageRect_;
+    QHash<int, QStaticText> percentageTexts_;
 };
