@@ -77,6 +77,7 @@ void wireHandlers(frmMain& form)
     QObject::connect(form.cmdElabora, &QPushButton::clicked, &form, [&form] {
         // A press asks anew: the bounds on what runs by itself start again.
         form.watchdogRunsInARow = 0;
+        form.missRunsInARow = 0;
         form.lookupFailuresInARow = 0;
         cmdElabora_Click(form);
     });

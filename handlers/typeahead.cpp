@@ -72,12 +72,18 @@ Lookup lookUp(frmMain& form, const QString& typed)
             completed = true;
         }
     }
-    // A text that sorts after every name is no birthplace either: it counts as a miss.
-    if (hit) {
+    if (completed) {
         form.watchdogRunsInARow = 0;
-    } else {
-        if (ForeColor(form.txtComune) == ColorBlack)
+        form.missRunsInARow = 0;
+    }
+    // A text that sorts after every name is no birthplace either: it counts as a miss.
+    if (!hit) {
+        // A directory in which no pair of letters completes would otherwise regenerate for ever;
+        // on the shipped one a hundred misses in a row come once in 10^19 presses.
+        if (ForeColor(form.txtComune) == ColorBlack && form.missRunsInARow < MaxMissRunsInARow) {
+            ++form.missRunsInARow;
             cmdElabora_Click(form);
+        }
         form.txtProvincia->setText(MissMarker);
         form.txtCodice->setText(MissMarker);
         // The marker reaches the tax code, and through it the watchdog.

@@ -10,3 +10,7 @@ void txtComune_KeyUp(frmMain& form, int KeyCode, int Shift);
 // After this many failed lookups since the last birthplace completed or the last press, a failure
 // types no new letters; neither does one while the directory is closed.
 constexpr int MaxLookupFailuresInARow = 3;
+
+// A miss starts at most this many generations since the last birthplace completed or the last
+// press; after that it only writes the marker.
+constexpr int MaxMissRunsInARow = 100;

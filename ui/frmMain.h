@@ -89,8 +89,10 @@ public:
 
     // Failed birthplace lookups since the last birthplace completed or the last press.
     int lookupFailuresInARow = 0;
-    // Generations the watchdog started since the last birthplace found or the last press.
+    // Generations the watchdog started since the last birthplace completed or the last press.
     int watchdogRunsInARow = 0;
+    // Generations misses started, on the same terms.
+    int missRunsInARow = 0;
 
     // The platform's random source and keystroke injection, as this window uses them.
     RandomSource Rnd;

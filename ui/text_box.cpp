@@ -71,25 +71,9 @@ bool TextBox::event(QEvent* event) {
 }
 
 void TextBox::paintEvent(QPaintEvent* event) {
-    // A blink repaints the caret's column alone, and often: then the column as it is without the
-    // caret comes from a copy, not from painting the whole box again.
-    const bool blinkOnly = !m_capturing && ownsCaret() && !m_caretColumn.isEmpty() &&
-                           m_caretColumn.contains(event->rect());
-    if (blinkOnly && !m_underCaret.isNull()) {
-        QPainter painter(this);
-        if (m_caretOn) {
-            painter.setClipRect(m_caretColumn);
-            painter.fillRect(m_caret, palette().text());
-        } else {
-            painter.drawImage(m_caretColumn.topLeft(), m_underCaret);
-        }
-        return;
-    }
+    // A blink updates the caret's column alone, so Qt clips the box's painting to it.
     QLineEdit::paintEvent(event);
-    if (m_capturing)
-        return;
     m_mayBeScrolled = cursorPosition() != 0 && !textFits();
-    m_underCaret = QImage();
     if (!ownsCaret())
         return;
     m_caret = caretRect();
@@ -98,27 +82,11 @@ void TextBox::paintEvent(QPaintEvent* event) {
     const int left = qRound(m_caret.left());
     m_caretColumn = QRect(left, top, qRound(m_caret.right()) - left, qRound(m_caret.bottom()) - top)
                         .intersected(textArea());
-    if (blinkOnly)
-        captureUnderCaret();
     if (!m_caretOn)
         return;
     QPainter painter(this);
     painter.setClipRect(textArea());
     painter.fillRect(m_caret, palette().text());
-}
-
-void TextBox::captureUnderCaret() {
-    // Inside the text area the box's own ground covers every pixel.
-    if (m_caretColumn.isEmpty())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    QImage image(m_caretColumn.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    m_capturing = true;
-    render(&image, QPoint(), QRegion(m_caretColumn), RenderFlags(DrawWindowBackground));
-    m_capturing = false;
-    m_underCaret = image;
 }
 
 void TextBox::focusInEvent(QFocusEvent* event) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QImage>
 #include <QLineEdit>
 
 // The window's text box. Two things set it apart from a plain QLineEdit:
@@ -38,17 +37,13 @@ private:
     void restartCaret();
     void stopCaret();
     QRectF caretRect() const;
-    void captureUnderCaret();
 
     // The last paint left the view scrolled away from the start, as far as can be told.
     bool m_mayBeScrolled = false;
 
     QBasicTimer m_blink;
     bool m_caretOn = false;
-    // Where the caret was drawn last, the pixels it covers within the text area, and those pixels
-    // without it.
+    // Where the caret was drawn last, and the pixels it covers within the text area.
     QRectF m_caret;
     QRect m_caretColumn;
-    QImage m_underCaret;
-    bool m_capturing = false;
 };

@@ -42,6 +42,7 @@ enum class Damage {
     Fifo,
     HotJournal,
     WalModeAlone,
+    OneLetterNamesOnly,
 };
 
 // Where the damage shows: at start-up as the one "FasMsg: " box, in the lookups as their error
@@ -115,6 +116,15 @@ bool makeDamaged(Damage damage, const QString& path) {
         // Closing the last connection removes the -wal and the -shm.
         return copyShippedDirectory(path) && makeDatabase(path, {"PRAGMA journal_mode=WAL"}) &&
                !QFile::exists(path + QStringLiteral("-wal"));
+    case Damage::OneLetterNamesOnly: {
+        // Every letter alone is a name, so every first letter hits and every pair misses.
+        QStringList statements{comuniTable, comuniIndex};
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            statements << QStringLiteral("INSERT INTO Comuni VALUES ('%1', 'XX', '%1000')")
+                              .arg(QLatin1Char(letter));
+        }
+        return makeDatabase(path, statements);
+    }
     case Damage::EmptyFields:
         return copyShippedDirectory(path) &&
                makeDatabase(path,
@@ -191,6 +201,8 @@ void TestDirectoryFaults::damagedDirectory_data() {
         << Damage::NullNameInSomeRows << Shows::Nowhere;
     QTest::newRow("empty fields in half of the rows") << Damage::EmptyFields << Shows::Nowhere;
     QTest::newRow("table Comuni without rows") << Damage::NoRows << Shows::Nowhere;
+    QTest::newRow("only one-letter names: every pair misses")
+        << Damage::OneLetterNamesOnly << Shows::Nowhere;
     QTest::newRow("a FIFO of that name") << Damage::Fifo << Shows::AtStartUp;
     QTest::newRow("shipped file with a crashed writer's hot journal")
         << Damage::HotJournal << Shows::AtStartUp;
