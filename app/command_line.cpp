@@ -1,75 +1,167 @@
 #include "app/command_line.h"
 
+#include "app/bulk_run.h"
 #include "app/display.h"
+#include "app/option_parser.h"
 #include "app/program_folder.h"
 #include "app/window_module.h"
 #include "core/version.h"
 
-#include <QCommandLineParser>
-#include <QStringList>
-
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace {
-
-// Latin-1 maps every byte to one character and back, so option values keep their exact bytes.
-QString fromBytes(const std::string& bytes)
-{
-    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-}
-
-std::string toBytes(const QString& text)
-{
-    return text.toLatin1().toStdString();
-}
 
 const char* const Description =
     "Makes up a fictitious Italian person: surname, given name, birth date, sex, birthplace\n"
     "with its province, mobile number, residence address and a valid tax code.\n"
-    "With no option it opens the window.";
+    "With no option it opens the window. With --count it writes persons in bulk, as UTF-8,\n"
+    "and needs no display. Exit status: 0 done; 1 no display for the window, or the\n"
+    "directory or the output failed; 2 a command line that is refused.";
+
+const std::vector<OptionSpec>& optionSpecs()
+{
+    static const std::vector<OptionSpec> specs = {
+        {{"h", "help"}, {}, "Show this help and exit."},
+        {{"version"}, {}, "Show the version and exit."},
+        {{"count"}, "N", "Write N persons (1 to 1000000000000) and exit."},
+        {{"format"}, "format", "csv (the default), tsv, json or jsonl."},
+        {{"seed"},
+         "S",
+         "Make the same persons on every run: S is a number from 0 to 18446744073709551615. "
+         "Without it, S is drawn at random."},
+        {{"skip"}, "K", "Begin at person K (0 to 1000000000000000) of the sequence of S."},
+        {{"no-header"}, {}, "Leave out the header line of csv and tsv."},
+        {{"jobs"},
+         "J",
+         "Make the persons on J threads (1 to 256; default: the processors the program may run "
+         "on). The output does not depend on J."},
+        {{"output"},
+         "FILE",
+         "Write to FILE in place of standard output; FILE shows the whole run or nothing."},
+        {{"directory"},
+         "FILE",
+         "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
+    };
+    return specs;
+}
+
+std::string quotedValue(std::string_view value)
+{
+    std::string quoted(1, '\'');
+    quoted += printable(value);
+    quoted += '\'';
+    return quoted;
+}
+
+const GivenOption* given(const ParsedOptions& parsed, std::string_view name)
+{
+    for (const GivenOption& option : parsed.given) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+// Fills options from a parse that has --count; the reason when a value is refused.
+std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOptions& options)
+{
+    const std::string& countText = given(parsed, "count")->value;
+    const auto count = parseUnsigned(countText, MaxCount);
+    if (!count || *count == 0)
+        return "--count needs a whole number from 1 to 1000000000000, not " +
+               quotedValue(countText) + ".";
+    options.count = *count;
+    if (const GivenOption* format = given(parsed, "format")) {
+        const auto parsedFormat = parseFormat(format->value);
+        if (!parsedFormat)
+            return "--format must be csv, tsv, json or jsonl, not " + quotedValue(format->value) +
+                   ".";
+        options.format = *parsedFormat;
+    }
+    if (const GivenOption* seed = given(parsed, "seed")) {
+        options.seed = parseUnsigned(seed->value, UINT64_MAX);
+        if (!options.seed)
+            return "--seed needs a whole number from 0 to 18446744073709551615, not " +
+                   quotedValue(seed->value) + ".";
+    }
+    if (const GivenOption* skip = given(parsed, "skip")) {
+        const auto value = parseUnsigned(skip->value, MaxSkip);
+        if (!value)
+            return "--skip needs a whole number from 0 to 1000000000000000, not " +
+                   quotedValue(skip->value) + ".";
+        options.skip = *value;
+    }
+    if (const GivenOption* jobs = given(parsed, "jobs")) {
+        const auto value = parseUnsigned(jobs->value, MaxJobs);
+        if (!value || *value == 0)
+            return "--jobs needs a whole number from 1 to 256, not " + quotedValue(jobs->value) +
+                   ".";
+        options.jobs = static_cast<int>(*value);
+    }
+    options.header = !given(parsed, "no-header");
+    for (const char* name : {"output", "directory"}) {
+        const GivenOption* path = given(parsed, name);
+        if (!path)
+            continue;
+        if (path->value.empty())
+            return std::string("--") + name + " needs a file name.";
+        (std::string_view(name) == "output" ? options.output : options.directory) = path->value;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(Description));
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Show the version and exit."));
-    parser.addOption(help);
-    parser.addOption(version);
-
-    QStringList list;
-    for (const std::string& argument : arguments)
-        list << fromBytes(argument);
-    if (list.isEmpty())
-        list << QStringLiteral("larvanto");
-
     CommandLine result;
-    if (!parser.parse(list)) {
+    const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                           arguments.end());
+    auto outcome = parseOptions(options, optionSpecs());
+    if (const auto* error = std::get_if<std::string>(&outcome)) {
         result.action = CommandLine::Action::Refuse;
-        result.text = toBytes(parser.errorText());
+        result.text = *error;
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const ParsedOptions& parsed = std::get<ParsedOptions>(outcome);
+    if (!parsed.positional.empty()) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "Unexpected argument '" + toBytes(parser.positionalArguments().first()) + "'.";
+        result.text = "Unexpected argument " + quotedValue(parsed.positional.front()) + ".";
         return result;
     }
-    if (parser.isSet(help)) {
+    if (given(parsed, "h")) {
         result.action = CommandLine::Action::Help;
-        result.text = toBytes(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                        QStringLiteral("larvanto")));
+        result.text = optionsHelp("larvanto [options]", Description, optionSpecs());
         return result;
     }
-    if (parser.isSet(version)) {
+    if (given(parsed, "version")) {
         result.action = CommandLine::Action::Version;
         result.text = "larvanto " LARVANTO_VERSION "\n";
         return result;
     }
+
+    for (const GivenOption& option : parsed.given) {
+        if (&option != given(parsed, option.name)) {
+            result.action = CommandLine::Action::Refuse;
+            result.text = "--" + option.name + " is given more than once.";
+            return result;
+        }
+    }
+    if (parsed.given.empty())
+        return result;
+    if (!given(parsed, "count")) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = "--" + parsed.given.front().name + " needs --count.";
+        return result;
+    }
+    if (auto refused = readBulkOptions(parsed, result.bulk)) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = *refused;
+        return result;
+    }
+    result.action = CommandLine::Action::Bulk;
     return result;
 }
 
@@ -84,6 +176,8 @@ int runCommandLine(int argc, char** argv)
     case CommandLine::Action::Refuse:
         std::fprintf(stderr, "larvanto: %s Try 'larvanto --help'.\n", command.text.c_str());
         return 2;
+    case CommandLine::Action::Bulk:
+        return runBulk(command.bulk, programFolder());
     case CommandLine::Action::Window:
         break;
     }

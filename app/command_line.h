@@ -1,19 +1,23 @@
 #pragma once
 
+#include "app/bulk_options.h"
+
 #include <string>
 #include <vector>
 
 // What the command line asks for. Arguments are taken as raw bytes: a path given on it need not
 // be UTF-8, and reaches the file system as it was typed.
 struct CommandLine {
-    enum class Action { Window, Help, Version, Refuse };
+    enum class Action { Window, Help, Version, Refuse, Bulk };
     Action action = Action::Window;
     // The help text for Help; the one-line reason for Refuse.
     std::string text;
+    // For Bulk.
+    BulkOptions bulk;
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Parses, then runs what was asked and returns the exit status: 0, 1 when the window cannot
-// start, 2 for a command line that is refused.
+// start or a bulk run fails (the directory, the output), 2 for a command line that is refused.
 int runCommandLine(int argc, char** argv);

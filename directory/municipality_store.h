@@ -64,6 +64,7 @@ private:
 };
 
 class MunicipalityCursor;
+class DirectoryAudit;
 
 // The open directory file (the window's `Db`), read as a file that others may change: read-only,
 // through a VFS that creates, writes and deletes nothing beside it (no journal, -wal or -shm of
@@ -102,6 +103,9 @@ public:
     void close() { connection_.reset(); }
 
 private:
+    // Reads the whole table through the connection before anything trusts it.
+    friend class DirectoryAudit;
+
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}
 

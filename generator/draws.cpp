@@ -1,7 +1,6 @@
 #include "generator/draws.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace {
 
@@ -11,6 +10,20 @@ auto entryAt(const Table& table, int selector) -> typename Table::value_type {
         return {};
     }
     return table[static_cast<std::size_t>(selector - 1)];
+}
+
+// A non-negative value of at most five digits.
+std::size_t writeDecimal(char16_t* out, int value) {
+    char16_t digits[5];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = digits[count - 1 - i];
+    }
+    return count;
 }
 
 void appendDecimal(std::u16string& text, int value) {
@@ -27,6 +40,26 @@ PoolDraw drawFromPool(RandomSource& source, std::u16string_view (*at)(int)) {
     draw.scelta = drawInteger(source, 30, 1);
     draw.text = at(draw.scelta);
     return draw;
+}
+
+// Local, so that the loop of drawBirthDate inlines them: about 33 attempts make one date.
+BirthDate birthDateAttempt(RandomSource& source) {
+    source.reseed();
+    BirthDate date;
+    date.giorno = drawInteger(source, 31, 1);
+    date.mese = drawInteger(source, 12, 1);
+    date.anno = drawInteger(source, 2000, 1000);
+    return date;
+}
+
+// The rejections of fallo, in its order. The tests are joined by | rather than ||: they have no
+// side effects, and without the branches between them the loop mispredicts far less.
+bool rejectedBirthDate(const BirthDate& date) {
+    const int day = date.giorno;
+    const int month = date.mese;
+    return ((month == 2) & (day > 28)) | ((month == 11) & (day > 30)) |
+           ((month == 4) & (day > 30)) | ((month == 6) & (day > 30)) | ((month == 9) & (day > 30)) |
+           (date.anno > 2000) | (date.anno < 1940);
 }
 
 } // namespace
@@ -47,10 +80,6 @@ std::u16string_view streetAt(int scelta) {
     return entryAt(streetPool, scelta);
 }
 
-std::int16_t drawInteger(RandomSource& source, int n, int k) {
-    // r <= 1 - 2^-53, and r * n then rounds to a double below n, so the floor never reaches n.
-    return static_cast<std::int16_t>(static_cast<int>(std::floor(source.next() * n)) + k);
-}
 
 PoolDraw drawGivenName(RandomSource& source) {
     return drawFromPool(source, &givenNameAt);
@@ -60,26 +89,17 @@ PoolDraw drawSurname(RandomSource& source) {
 }
 
 BirthDate drawBirthDateAttempt(RandomSource& source) {
-    source.reseed();
-    BirthDate date;
-    date.giorno = drawInteger(source, 31, 1);
-    date.mese = drawInteger(source, 12, 1);
-    date.anno = drawInteger(source, 2000, 1000);
-    return date;
+    return birthDateAttempt(source);
 }
 
 bool isRejectedBirthDate(const BirthDate& date) {
-    const int day = date.giorno;
-    const int month = date.mese;
-    return (month == 2 && day > 28) || (month == 11 && day > 30) || (month == 4 && day > 30) ||
-           (month == 6 && day > 30) || (month == 9 && day > 30) || date.anno > 2000 ||
-           date.anno < 1940;
+    return rejectedBirthDate(date);
 }
 
 BirthDate drawBirthDate(RandomSource& source) {
-    BirthDate date = drawBirthDateAttempt(source);
-    while (isRejectedBirthDate(date)) {
-        date = drawBirthDateAttempt(source);
+    BirthDate date = birthDateAttempt(source);
+    while (rejectedBirthDate(date)) {
+        date = birthDateAttempt(source);
     }
     return date;
 }
@@ -95,17 +115,25 @@ BirthplaceLetters drawBirthplaceLetters(RandomSource& source) {
 }
 
 MobileNumber drawMobileNumber(RandomSource& source) {
-    source.reseed();
     MobileNumber number;
+    drawMobileNumber(source, number);
+    return number;
+}
+
+void drawMobileNumber(RandomSource& source, MobileNumber& number) {
+    // Built in place and assigned once: made in bulk, there is a number every microsecond.
+    std::array<char16_t, 16> text{};
+    std::size_t length = 0;
+    source.reseed();
     number.numero = mobilePrefixAt(drawInteger(source, 8, 1));
-    appendDecimal(number.text, number.numero);
-    number.text.push_back(u'-');
+    length += writeDecimal(text.data() + length, number.numero);
+    text[length++] = u'-';
     for (number.conta = 0; number.conta <= 6; ++number.conta) {
         source.reseed();
         number.cifra = drawInteger(source, 9, 0);
-        appendDecimal(number.text, number.cifra);
+        text[length++] = static_cast<char16_t>(u'0' + number.cifra);
     }
-    return number;
+    number.text.assign(text.data(), length);
 }
 
 Residence drawResidence(RandomSource& source) {

@@ -49,7 +49,11 @@ std::int16_t mobilePrefixAt(int numero);
 std::u16string_view streetAt(int scelta);
 
 // floor(r * n) + k for the next uniform r; no reseed of its own.
-std::int16_t drawInteger(RandomSource& source, int n, int k);
+inline std::int16_t drawInteger(RandomSource& source, int n, int k) {
+    // r <= 1 - 2^-53, and r * n then rounds to a double below n, so the floor never reaches n.
+    // r * n is never negative, where truncation and floor agree.
+    return static_cast<std::int16_t>(static_cast<int>(source.nextTimes(n)) + k);
+}
 
 struct PoolDraw {
     std::int16_t scelta = 0;
@@ -93,6 +97,8 @@ struct MobileNumber {
 
 // A reseed for the prefix and one before each of the seven digits.
 MobileNumber drawMobileNumber(RandomSource& source);
+// The same draws into number, whose text keeps its storage.
+void drawMobileNumber(RandomSource& source, MobileNumber& number);
 
 struct Residence {
     std::int16_t scelta = 0;

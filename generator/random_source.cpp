@@ -15,16 +15,18 @@ std::uint64_t splitmix64(std::uint64_t& counter) {
     return z ^ (z >> 31);
 }
 
-constexpr std::uint64_t rotl(std::uint64_t x, int k) {
-    return (x << k) | (x >> (64 - k));
-}
-
 } // namespace
 
 RandomSource::RandomSource(std::uint64_t seed, Clock clock) : m_clock(std::move(clock)) {
     for (auto& word : m_state) {
         word = splitmix64(seed);
     }
+}
+
+RandomSource RandomSource::withCounter(std::uint64_t seed, std::uint64_t start) {
+    RandomSource source(seed, Clock{});
+    source.m_counter = start;
+    return source;
 }
 
 RandomSource RandomSource::fromSystem() {
@@ -39,34 +41,4 @@ RandomSource::Clock RandomSource::systemClock() {
         return static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count());
     };
-}
-
-void RandomSource::reseed() {
-    std::uint64_t mixer = m_clock();
-    for (auto& word : m_state) {
-        word ^= splitmix64(mixer);
-    }
-    // The xor alone would undo itself on a second reseed at the same reading; the generator step
-    // after it keeps repeated reseeds at one reading moving on to new states.
-    nextBits();
-    // xoshiro never leaves the all-zero state.
-    if (m_state == std::array<std::uint64_t, 4>{}) {
-        m_state[0] = golden;
-    }
-}
-
-double RandomSource::next() {
-    return static_cast<double>(nextBits() >> 11) * 0x1.0p-53;
-}
-
-std::uint64_t RandomSource::nextBits() {
-    const std::uint64_t result = rotl(m_state[1] * 5, 7) * 9;
-    const std::uint64_t t = m_state[1] << 17;
-    m_state[2] ^= m_state[0];
-    m_state[3] ^= m_state[1];
-    m_state[1] ^= m_state[2];
-    m_state[0] ^= m_state[3];
-    m_state[2] ^= t;
-    m_state[3] = rotl(m_state[3], 45);
-    return result;
 }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <functional>
 
+// One output of SplitMix64 from state x: x + 0x9e3779b97f4a7c15 through its finalizer.
+inline std::uint64_t splitMix64(std::uint64_t x);
+
 // xoshiro256** seeded through splitmix64. The clock only ever enters through reseed(), and it is
 // mixed into the state the generator already has, never put in its place: the draws reseed many
 // times within one clock tick and must keep varying.
@@ -13,18 +16,69 @@ public:
 
     RandomSource(std::uint64_t seed, Clock clock);
 
+    // A source whose reseeds read a counter in place of a clock: the n-th reseed reads start + n
+    // (modulo 2^64). The same seed and start give the same draws on every machine.
+    static RandomSource withCounter(std::uint64_t seed, std::uint64_t start);
+
     // Seeded from std::random_device, reading the steady clock in nanoseconds.
     static RandomSource fromSystem();
     static Clock systemClock();
 
-    void reseed();
+    inline void reseed();
 
     // Uniform in [0, 1): 53 random bits times 2^-53, so 1 never comes out.
-    double next();
+    double next() { return static_cast<double>(nextBits() >> 11) * 0x1.0p-53; }
+
+    // next() * n, exactly: scaling by 2^-53 is exact, so folding it into n rounds the product
+    // once, as next() * n does, and saves a multiplication.
+    double nextTimes(double n) { return static_cast<double>(nextBits() >> 11) * (n * 0x1.0p-53); }
 
 private:
-    std::uint64_t nextBits();
+    static constexpr std::uint64_t rotl(std::uint64_t x, int k) {
+        return (x << k) | (x >> (64 - k));
+    }
+    inline std::uint64_t nextBits();
 
     std::array<std::uint64_t, 4> m_state{};
+    // Empty for a counting source.
     Clock m_clock;
+    std::uint64_t m_counter = 0;
 };
+
+// Inline: the draws reseed and draw dozens of times for each person made in bulk.
+
+inline std::uint64_t splitMix64(std::uint64_t x) {
+    std::uint64_t z = x + 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+void RandomSource::reseed() {
+    const std::uint64_t reading = m_clock ? m_clock() : ++m_counter;
+    // The outputs of a SplitMix64 generator started at the reading.
+    std::uint64_t mixer = reading;
+    for (auto& word : m_state) {
+        word ^= splitMix64(mixer);
+        mixer += 0x9e3779b97f4a7c15ULL;
+    }
+    // The xor alone would undo itself on a second reseed at the same reading; the generator step
+    // after it keeps repeated reseeds at one reading moving on to new states.
+    nextBits();
+    // xoshiro never leaves the all-zero state.
+    if ((m_state[0] | m_state[1] | m_state[2] | m_state[3]) == 0) {
+        m_state[0] = 0x9e3779b97f4a7c15ULL;
+    }
+}
+
+std::uint64_t RandomSource::nextBits() {
+    const std::uint64_t result = rotl(m_state[1] * 5, 7) * 9;
+    const std::uint64_t t = m_state[1] << 17;
+    m_state[2] ^= m_state[0];
+    m_state[3] ^= m_state[1];
+    m_state[1] ^= m_state[2];
+    m_state[0] ^= m_state[3];
+    m_state[2] ^= t;
+    m_state[3] = rotl(m_state[3], 45);
+    return result;
+}

@@ -55,8 +55,58 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 
+# The peers of a bulk run: general fake-data libraries for Node, installed into the scratch folder
+# of this run only, and a small script that makes persons with each as CSV lines.
+peers=""
+if command -v node >/dev/null && command -v npm >/dev/null; then
+    echo "Installing the peers with npm..." >&2
+    mkdir -p "$work/peers"
+    if (cd "$work/peers" && npm init -y >/dev/null &&
+        npm install --no-audit --no-fund @faker-js/faker @italia-tools/faker) \
+        >"$work/npm.log" 2>&1; then
+        cat >"$work/peers/peers.mjs" <<'JS'
+// Persons from a general fake-data library, as CSV lines on standard output.
+//   node peers.mjs faker-js|italia-tools COUNT
+import { fakerIT as faker } from '@faker-js/faker';
+import { ItFaker } from '@italia-tools/faker';
+
+const [library, countText] = process.argv.slice(2);
+const count = Number(countText);
+const field = (text) => (/[",\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text);
+let buffer = '';
+const put = (row) => {
+  buffer += row.map((value) => field(String(value))).join(',') + '\r\n';
+  if (buffer.length > 1 << 16) {
+    process.stdout.write(buffer);
+    buffer = '';
+  }
+};
+if (library === 'faker-js') {
+  for (let i = 0; i < count; i++) {
+    put([faker.person.lastName(), faker.person.firstName('male'),
+         faker.date.birthdate().toISOString().slice(0, 10), 'M', faker.location.city(),
+         faker.location.state({ abbreviated: true }), faker.phone.number(),
+         faker.location.streetAddress()]);
+  }
+} else {
+  const itFaker = new ItFaker();
+  for (let i = 0; i < count; i++) {
+    const p = await itFaker.itPerson.generatePerson({ gender: 'male' });
+    put([p.lastName, p.firstName, new Date(p.birthDate).toISOString().slice(0, 10), 'M',
+         p.birthPlace.city, p.birthPlace.province, p.contacts.phone, p.address, p.fiscalCode]);
+  }
+}
+process.stdout.write(buffer);
+JS
+        peers=$work/peers
+    else
+        echo "warning: npm could not install the peers; see below" >&2
+        tail -n 5 "$work/npm.log" >&2
+    fi
+fi
+
 echo "Measuring the whole program under Xvfb..." >&2
-/usr/bin/python3 - "$build/larvanto" "$work" "$display" <<'PY'
+LARVANTO_PEERS=$peers /usr/bin/python3 - "$build/larvanto" "$work" "$display" <<'PY'
 import json, mmap, os, re, statistics, struct, subprocess, sys, time
 from pathlib import Path
 
@@ -139,7 +189,7 @@ else:
                 duration(cpu), cpu <= 2e6)
 
 known = {("bench_taxcode", "BM_CalcoloCodFis"), ("bench_lookup", "BM_Lookup"),
-         ("bench_cycle", "BM_GenerationCycle")}
+         ("bench_cycle", "BM_GenerationCycle"), ("bench_bulk", "BM_BulkCsv")}
 extra = [(exe, name, m) for exe, ms in bench.items() for name, m in ms.items()
          if (exe, name.split("/")[0]) not in known and exe != "bench_press_to_rest"]
 
@@ -286,6 +336,109 @@ row("Idle at rest over 10 s: CPU of one core, and wake-ups (all threads)",
     "< 0.05%, ≤ 3 a second", f"{idle:.3f}%, {per_second:.1f} a second",
     idle < 0.05 and per_second <= 3)
 stop(proc)
+
+# --- Persons in bulk ---------------------------------------------------------------------------
+# Whole processes, as a user runs them: from just before the fork to the exit, with the peak
+# resident memory; medians of 5 runs (of 20 for the first row).
+cores = len(os.sched_getaffinity(0))
+bulk_env = dict(os.environ, LANG="C", LC_ALL="C")
+
+def whole(args):
+    """Wall seconds, peak resident KiB and exit status of one run. GNU time reports the peak: a
+    child forked from this script would count this script's pages in its own peak."""
+    report = work / "time.txt"
+    t0 = time.monotonic()
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report), *args], env=bulk_env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    elapsed = time.monotonic() - t0
+    return elapsed, int(report.read_text().split()[-1]), done.returncode
+
+def rate(args, persons, runs=5):
+    results = [whole(args) for _ in range(runs)]
+    if any(code != 0 for _, _, code in results):
+        return None, None
+    return persons / statistics.median(t for t, _, _ in results), max(m for _, m, _ in results)
+
+def first_row(args, runs=20):
+    """Seconds from the fork to the end of the first person's line on a pipe."""
+    times = []
+    for _ in range(runs):
+        t0 = time.monotonic()
+        proc = subprocess.Popen(args, env=bulk_env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        seen = b""
+        while seen.count(b"\n") < 2:
+            chunk = os.read(proc.stdout.fileno(), 1 << 16)
+            if not chunk:
+                break
+            seen += chunk
+        t1 = time.monotonic()
+        proc.kill()
+        proc.wait()
+        proc.stdout.close()
+        if seen.count(b"\n") >= 2:
+            times.append(t1 - t0)
+    return statistics.median(times) if len(times) == runs else None
+
+def persons_rate(value):
+    return "—" if value is None else f"{value:,.0f} a second"
+
+bulk = [program, "--output", "/dev/null"]
+one, one_peak = rate(bulk + ["--count", "2000000", "--jobs", "1"], 2_000_000)
+row("Persons in bulk, one core: CSV to /dev/null, whole process (2,000,000)", "≥ 1,000,000 a second",
+    persons_rate(one), one is not None and one >= 1e6)
+eight, eight_peak = rate(bulk + ["--count", "16000000", "--jobs", "8"], 16_000_000)
+if one and eight:
+    row("Persons in bulk, --jobs 8 against --jobs 1 (16,000,000)", "≥ 6x (8 free cores)",
+        f"{persons_rate(eight)}, {eight / one:.1f}x" + ("" if cores >= 8 else f" ({cores} cores)"),
+        eight / one >= 6 if cores >= 8 else None)
+every, every_peak = rate(bulk + ["--count", "16000000"], 16_000_000)
+if one and every:
+    row(f"Persons in bulk, all {cores} cores (the default --jobs)", "no goal",
+        f"{persons_rate(every)}, {every / one:.1f}x", None)
+
+for jobs in (1, 8):
+    measured = next((m for n, m in bench.get("bench_bulk", {}).items()
+                     if n.startswith(f"BM_BulkCsv/jobs:{jobs}/")), None)
+    if measured is None:
+        row(f"bench_bulk, --jobs {jobs}", "—", "— (bench_bulk: not built)", None)
+        continue
+    per_second = measured["counters"].get("items_per_second", 0)
+    goal, ok = ("≥ 1,000,000 a second", per_second >= 1e6) if jobs == 1 else ("no goal", None)
+    row(f"bench_bulk, persons a second with --jobs {jobs} (CSV to /dev/null)", goal,
+        persons_rate(per_second), ok)
+
+first = first_row([program, "--count", "1000000000"])
+row("Persons in bulk: exec to the first person's line on a pipe (median of 20)", "≤ 15 ms",
+    "—" if first is None else f"{first * 1e3:.1f} ms", first is not None and first <= 0.015)
+for skip, what in (("1000000000000000", "10^15"), ("999999999999999", "10^15 - 1, the last of a block")):
+    far = first_row([program, "--count", "1000000000", "--skip", skip])
+    row(f"Persons in bulk: exec to the first line at --skip {what} (median of 20)", "≤ 20 ms",
+        "—" if far is None else f"{far * 1e3:.1f} ms", far is not None and far <= 0.020)
+
+_, json_peak = rate(bulk + ["--count", "2000000", "--jobs", "1", "--format", "json"], 2_000_000, 1)
+for label, peak, jobs in (("--jobs 1, csv", one_peak, 1), ("--jobs 1, json", json_peak, 1),
+                          ("--jobs 8, csv", eight_peak, 8), (f"--jobs {cores}, csv", every_peak, cores)):
+    if peak is None:
+        continue
+    limit = 16 + (2 * jobs if jobs > 1 else 0)
+    row(f"Persons in bulk: peak resident memory, {label}", f"< {limit} MiB",
+        f"{peak / 1024:.1f} MiB", peak / 1024 < limit)
+
+peers_dir = os.environ.get("LARVANTO_PEERS", "")
+if not peers_dir:
+    row("Peers: @faker-js/faker (it), @italia-tools/faker", "—", "— (node or npm not available)", None)
+else:
+    script = os.path.join(peers_dir, "peers.mjs")
+    for library, persons, factor in (("faker-js", 100_000, 10), ("italia-tools", 10_000, 100)):
+        peer, _ = rate(["node", script, library, str(persons)], persons, 3)
+        if peer is None:
+            row(f"Peer {library}", f"≥ {factor}x slower", "— (the script failed)", None)
+            continue
+        mine = one if one else 0
+        row(f"Peer @{library}/faker: persons a second, whole process ({persons:,})",
+            f"larvanto --jobs 1 ≥ {factor}x", f"{persons_rate(peer)}; larvanto {mine / peer:.0f}x",
+            mine / peer >= factor)
 
 for exe, name, m in extra:
     row(f"{exe} {name}", "no goal", f"{duration(m['real'])} (CPU {duration(m['cpu'])})", None)

@@ -14,10 +14,11 @@ case "${1:-}" in
 "") ;;
 --test)
     # The real-window tests: an X server, a window manager, keys, the clipboard, pictures and
-    # AT-SPI; the packaging tests: the validators and lintian; the bulk tests: parallel, sqlite3.
+    # AT-SPI; the packaging tests: the validators and lintian; the bulk tests: parallel, sqlite3;
+    # the figures of bulk runs: GNU time.
     packages+=(libbenchmark-dev xvfb xauth xdotool xclip imagemagick icewm
                desktop-file-utils appstream python3-pyatspi dbus-daemon at-spi2-core
-               lintian parallel sqlite3)
+               lintian parallel sqlite3 time)
     ;;
 *)
     echo "usage: $0 [--test]" >&2

@@ -12,6 +12,12 @@ class TestCommandLine : public QObject {
 private slots:
     void actions_data();
     void actions();
+    void bulkOptions_data();
+    void bulkOptions();
+    void bulkRefusals_data();
+    void bulkRefusals();
+    void printableText_data();
+    void printableText();
     void display_data();
     void display();
 };
@@ -37,6 +43,11 @@ void TestCommandLine::actions_data()
                             << "Unexpected argument 'word'.";
     QTest::newRow("--version=1") << QStringList{"--version=1"} << int(Action::Refuse)
                                  << "Unexpected value after '--version'.";
+    QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"}
+                                         << int(Action::Refuse)
+                                         << "Unexpected argument '--count'.";
+    QTest::newRow("a value may start with a dash")
+        << QStringList{"--count", "5", "--output", "-x.csv"} << int(Action::Bulk) << "";
 }
 
 void TestCommandLine::actions()
@@ -53,6 +64,110 @@ void TestCommandLine::actions()
     QVERIFY2(parsed.text.starts_with(textStart.toStdString()), parsed.text.c_str());
     if (parsed.action == Action::Refuse)
         QVERIFY2(parsed.text.find('\n') == std::string::npos, "a refusal is one line");
+}
+
+void TestCommandLine::bulkOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // count format seed skip jobs header output directory
+
+    QTest::newRow("--count alone") << QStringList{"--count", "5"} << "5 csv - 0 - header - -";
+    QTest::newRow("every option")
+        << QStringList{"--count", "1000000000000", "--format", "jsonl", "--seed",
+                       "18446744073709551615", "--skip", "1000000000000000", "--jobs", "256",
+                       "--no-header", "--output", "out.jsonl", "--directory", "d.mdb"}
+        << "1000000000000 jsonl 18446744073709551615 1000000000000000 256 no-header out.jsonl "
+           "d.mdb";
+    QTest::newRow("= forms and zeros")
+        << QStringList{"--count=007", "--format=tsv", "--seed=0", "--skip=0", "--jobs=1"}
+        << "7 tsv 0 0 1 header - -";
+    QTest::newRow("json") << QStringList{"--format", "json", "--count", "1"}
+                          << "1 json - 0 - header - -";
+    QTest::newRow("single dashes") << QStringList{"-count", "5", "-jobs", "2", "-no-header"}
+                                   << "5 csv - 0 2 no-header - -";
+}
+
+void TestCommandLine::bulkOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    std::vector<std::string> argv{"larvanto"};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    const CommandLine parsed = parseCommandLine(argv);
+    QCOMPARE(int(parsed.action), int(Action::Bulk));
+    const BulkOptions& o = parsed.bulk;
+    const char* formats[] = {"csv", "tsv", "json", "jsonl"};
+    const auto number = [](const auto& value) {
+        return value ? QString::number(*value) : QStringLiteral("-");
+    };
+    const QString got = QStringList{QString::number(o.count), formats[int(o.format)],
+                                    number(o.seed), QString::number(o.skip), number(o.jobs),
+                                    o.header ? "header" : "no-header",
+                                    o.output ? QString::fromStdString(*o.output) : "-",
+                                    o.directory ? QString::fromStdString(*o.directory) : "-"}
+                            .join(' ');
+    QCOMPARE(got, expected);
+}
+
+void TestCommandLine::bulkRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("--count 0") << QStringList{"--count", "0"}
+                               << "--count needs a whole number from 1 to 1000000000000, not '0'.";
+    QTest::newRow("--jobs 257") << QStringList{"--count", "5", "--jobs", "257"}
+                                << "--jobs needs a whole number from 1 to 256, not '257'.";
+    QTest::newRow("--skip past 10^15")
+        << QStringList{"--count", "5", "--skip", "1000000000000001"}
+        << "--skip needs a whole number from 0 to 1000000000000000, not '1000000000000001'.";
+    QTest::newRow("--format") << QStringList{"--count", "5", "--format", "xml"}
+                              << "--format must be csv, tsv, json or jsonl, not 'xml'.";
+    QTest::newRow("--skip without --count") << QStringList{"--skip", "5"}
+                                            << "--skip needs --count.";
+    QTest::newRow("--no-header without --count") << QStringList{"--no-header"}
+                                                 << "--no-header needs --count.";
+    QTest::newRow("twice") << QStringList{"--count", "5", "--seed", "1", "--seed", "2"}
+                           << "--seed is given more than once.";
+    QTest::newRow("empty file name") << QStringList{"--count", "5", "--output", ""}
+                                     << "--output needs a file name.";
+    QTest::newRow("a value that is not UTF-8")
+        << QStringList{"--count", QString::fromLatin1("5\xff\x1b")}
+        << "--count needs a whole number from 1 to 1000000000000, not '5\\xff\\x1b'.";
+}
+
+void TestCommandLine::bulkRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    std::vector<std::string> argv{"larvanto"};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toLatin1().toStdString());
+    const CommandLine parsed = parseCommandLine(argv);
+    QCOMPARE(int(parsed.action), int(Action::Refuse));
+    QCOMPARE(QString::fromStdString(parsed.text), reason);
+}
+
+void TestCommandLine::printableText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("ASCII") << QByteArray("/tmp/x.csv") << QByteArray("/tmp/x.csv");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xe9") << QByteArray("caf\\xe9");
+    QTest::newRow("cut sequence") << QByteArray("\xe2\x82") << QByteArray("\\xe2\\x82");
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << QByteArray("\\xc0\\xaf");
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\\xed\\xa0\\x80");
+    QTest::newRow("line break") << QByteArray("a\nb") << QByteArray("a\\x0ab");
+    QTest::newRow("C1 control") << QByteArray("\xc2\x85") << QByteArray("\\xc2\\x85");
+}
+
+void TestCommandLine::printableText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray::fromStdString(printable(bytes.toStdString())), shown);
 }
 
 void TestCommandLine::display_data()

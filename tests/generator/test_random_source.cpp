@@ -37,6 +37,7 @@ class TestRandomSource : public QObject {
 private slots:
     void nextIsUniformInHalfOpenUnitInterval();
     void nextCarriesFiftyThreeRandomBits();
+    void nextTimesIsNextTimesN();
     void sameSeedAndClockRepeatTheSequence();
     void reseedsAtOneClockReadingKeepVarying_data();
     void reseedsAtOneClockReadingKeepVarying();
@@ -75,6 +76,19 @@ void TestRandomSource::nextCarriesFiftyThreeRandomBits() {
     }
     QVERIFY2(lowestBitSet > count * 0.48 && lowestBitSet < count * 0.52,
              qPrintable(QString::number(lowestBitSet)));
+}
+
+void TestRandomSource::nextTimesIsNextTimesN() {
+    // The draws use nextTimes(n) for next() * n: the two must agree to the last bit, over the
+    // ranges the draws use.
+    for (const int n : {8, 9, 12, 21, 25, 30, 31, 200, 2000}) {
+        RandomSource a(seed + n, ManualClock{}.clock());
+        RandomSource b(seed + n, ManualClock{}.clock());
+        for (int i = 0; i < 200'000; ++i) {
+            const double product = a.next() * n;
+            QCOMPARE(b.nextTimes(n), product);
+        }
+    }
 }
 
 void TestRandomSource::sameSeedAndClockRepeatTheSequence() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The options that need no display: help, version, a refused command line, and the window asked
-# for where there is no display. Each prints what it should where it should, with its status.
+# The options that need no display: help, version, a refused command line (bulk runs included),
+# and the window asked for where there is no display. Each prints what it should where it should,
+# with its status.
 #   command_line.sh PROGRAM VERSION
 set -uo pipefail
 program=$1 version=$2
@@ -35,4 +36,21 @@ expect 0 "larvanto ${version//./\\.}$nl" '' --version
 expect 2 '' "$one_line" --bogus
 expect 2 '' "$one_line" stray
 expect 1 '' "larvanto: no display found[^$nl]+$nl"
+
+# Bulk runs: every value out of range, malformed or without --count is refused the same way.
+refused=(
+    "--count 0" "--count 1000000000001" "--count x" "--count -5" "--count 1e6" "--count 5k"
+    "--count" "--count 5 --count 6" "--count 5 --format xml" "--count 5 --format CSV"
+    "--count 5 --seed -1" "--count 5 --seed 18446744073709551616" "--count 5 --seed 0x10"
+    "--count 5 --jobs 0" "--count 5 --jobs 257" "--count 5 --jobs x" "--count 5 --jobs"
+    "--count 5 --skip -1" "--count 5 --skip 1000000000000001" "--count 5 --skip 1.5"
+    "--skip 5" "--jobs 2" "--no-header" "--seed 1" "--format csv" "--output x.csv"
+    "--directory Comuni.mdb" "--count 5 --no-header=1" "--count 5 extra"
+)
+for arguments in "${refused[@]}"; do
+    # shellcheck disable=SC2086 # the words of each case are its arguments
+    expect 2 '' "$one_line" $arguments
+done
+expect 2 '' "$one_line" --count 5 --output ''
+expect 2 '' "$one_line" --count 5 --directory ''
 exit $failed

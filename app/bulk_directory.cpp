@@ -1,0 +1,36 @@
+#include "app/bulk_directory.h"
+
+#include "app/bulk_options.h"
+#include "directory/directory_audit.h"
+#include "directory/municipality_store.h"
+#include "directory/prefix_completion.h"
+
+std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& path) {
+    const auto unusable = [&path](const std::string& what) {
+        return "cannot use the directory " + printable(path) + ": " + printable(what);
+    };
+    auto store = larvanto::MunicipalityStore::open(std::string_view(path));
+    if (!store)
+        return unusable(store.error().description);
+    if (auto audited = larvanto::DirectoryAudit{}.check(store.value()); !audited)
+        return unusable(audited.error().description);
+    auto cursor = store.value().openCursor(u"Comuni");
+    if (!cursor)
+        return unusable(cursor.error().description);
+    if (auto indexed = cursor.value().setIndex(u"COMUNI2L"); !indexed)
+        return unusable(indexed.error().description);
+
+    BirthplaceTable table;
+    for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
+        for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
+            auto found = larvanto::completeTypedText(cursor.value(),
+                                                     BirthplaceTable::typedText(first, second));
+            if (!found)
+                return unusable(found.error().description);
+            table.set(first, second, std::move(found).value());
+        }
+    }
+    if (table.hits() == 0)
+        return unusable("no two letters complete to a name in table Comuni");
+    return table;
+}

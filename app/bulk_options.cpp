@@ -1,0 +1,94 @@
+#include "app/bulk_options.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t max) {
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (max - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::optional<OutputFormat> parseFormat(std::string_view text) {
+    if (text == "csv")
+        return OutputFormat::Csv;
+    if (text == "tsv")
+        return OutputFormat::Tsv;
+    if (text == "json")
+        return OutputFormat::Json;
+    if (text == "jsonl")
+        return OutputFormat::Jsonl;
+    return std::nullopt;
+}
+
+int availableJobs() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::clamp(CPU_COUNT(&set), 1, MaxJobs);
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at the start of bytes that is valid and printable, or 0.
+std::size_t printableSequence(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80)
+        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, value = lead & 0x1F, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, value = lead & 0x0F, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, value = lead & 0x07, least = 0x10000;
+    else
+        return 0;
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    const bool control = value >= 0x80 && value <= 0x9F;
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (value < least || value > 0x10FFFF || surrogate || control)
+        return 0;
+    return length;
+}
+
+} // namespace
+
+std::string printable(std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    while (!bytes.empty()) {
+        const std::size_t length = printableSequence(bytes);
+        if (length > 0) {
+            out.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(bytes[0]);
+        out += "\\x";
+        out += hex[byte >> 4];
+        out += hex[byte & 0xF];
+        bytes.remove_prefix(1);
+    }
+    return out;
+}

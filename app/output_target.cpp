@@ -1,0 +1,207 @@
+#include "app/output_target.h"
+
+#include "app/bulk_options.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Symbolic links followed before the kernel would give up with ELOOP.
+constexpr int MaxLinks = 40;
+// Keeps the temporary name within NAME_MAX (255) for any final name.
+constexpr std::size_t MaxNameInTemporary = 200;
+
+std::string failure(const std::string& what, const std::string& path, int error) {
+    return what + " " + printable(path) + ": " + std::strerror(error);
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows the chain of symbolic links from path to the name it ends at, which need not exist.
+// Returns false (with errno set) on a loop or an unreadable link.
+bool followLinks(std::string& path) {
+    for (int hop = 0; hop < MaxLinks; ++hop) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(info.st_mode))
+            return true;
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
+                                 1);
+        for (;;) {
+            const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+            if (length < 0)
+                return false;
+            if (static_cast<std::size_t>(length) < target.size()) {
+                target.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        std::string next(target.begin(), target.end());
+        if (next.empty() || next[0] != '/')
+            next = folderOf(path) + "/" + next;
+        path = std::move(next);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+} // namespace
+
+OutputTarget::OutputTarget(int fd, std::string name, std::string final, std::string temporary)
+    : fd_(fd), owned_(true), name_(std::move(name)), final_(std::move(final)),
+      temporary_(std::move(temporary)) {}
+
+OutputTarget::OutputTarget(OutputTarget&& other) noexcept
+    : fd_(other.fd_), owned_(other.owned_), name_(std::move(other.name_)),
+      final_(std::move(other.final_)), temporary_(std::move(other.temporary_)) {
+    other.fd_ = -1;
+    other.owned_ = false;
+    other.temporary_.clear();
+}
+
+OutputTarget::~OutputTarget() {
+    abandon();
+}
+
+OutputTarget OutputTarget::standardOutput() {
+    OutputTarget target(STDOUT_FILENO, "standard output", {}, {});
+    target.owned_ = false;
+    return target;
+}
+
+std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& path) {
+    struct stat named {};
+    const bool exists = stat(path.c_str(), &named) == 0;
+    if (!exists && errno != ENOENT)
+        return failure("cannot write", path, errno);
+
+    if (exists && !S_ISREG(named.st_mode)) {
+        // Devices, FIFOs and the like take the output in place. O_APPEND is not set: a FIFO
+        // or a terminal ignores the position anyway, and a device such as /dev/null has none.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return failure("cannot write", path, errno);
+        return OutputTarget(fd, path, {}, {});
+    }
+
+    std::string final = path;
+    if (!followLinks(final))
+        return failure("cannot write", path, errno);
+    struct stat resolved {};
+    if (exists && (stat(final.c_str(), &resolved) != 0 || resolved.st_dev != named.st_dev ||
+                   resolved.st_ino != named.st_ino)) {
+        // A name the links do not lead to, such as a descriptor's link to a deleted file: the
+        // file can only be written where it is.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return failure("cannot write", path, errno);
+        return OutputTarget(fd, path, {}, {});
+    }
+
+    const std::string base = baseOf(final);
+    std::string temporary = folderOf(final) + "/." +
+                            (base.size() <= MaxNameInTemporary ? base : std::string("larvanto")) +
+                            ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failure("cannot create a file beside", final, errno);
+    // The new file gets the mode (and, where allowed, the owner) of the one it replaces, or what
+    // a newly created file would get.
+    if (exists) {
+        fchmod(fd, named.st_mode & 07777);
+        if (fchown(fd, named.st_uid, named.st_gid) != 0) {
+            // Only root may give a file away; anyone else keeps it as their own.
+        }
+    } else {
+        fchmod(fd, 0666 & ~currentUmask());
+    }
+    return OutputTarget(fd, path, final, temporary);
+}
+
+bool OutputTarget::isTerminal() const {
+    return fd_ >= 0 && isatty(fd_) == 1;
+}
+
+int OutputTarget::write(std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd_, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+std::string OutputTarget::finish() {
+    if (temporary_.empty()) {
+        // Written in place: there is only a descriptor of our own to close, whose close may
+        // still report a write that failed.
+        const int fd = std::exchange(fd_, -1);
+        if (owned_ && close(fd) != 0)
+            return failure("cannot write", name_, errno);
+        return {};
+    }
+    if (fsync(fd_) != 0) {
+        const int error = errno;
+        abandon();
+        return failure("cannot write", final_, error);
+    }
+    const int closed = close(fd_);
+    const int closeError = errno;
+    fd_ = -1;
+    if (closed != 0) {
+        abandon();
+        return failure("cannot write", final_, closeError);
+    }
+    return {};
+}
+
+std::string OutputTarget::replace() {
+    if (temporary_.empty())
+        return {};
+    if (rename(temporary_.c_str(), final_.c_str()) != 0) {
+        const int error = errno;
+        abandon();
+        return failure("cannot replace", final_, error);
+    }
+    temporary_.clear();
+    return {};
+}
+
+void OutputTarget::abandon() {
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+    if (owned_ && fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+}

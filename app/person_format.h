@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/bulk_options.h"
+#include "generator/person_maker.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The field names, in the order of every format: the CSV and TSV header, the JSON keys.
+inline constexpr std::array<std::string_view, 10> PersonFields{
+    "surname",  "given_name",     "birth_date", "sex",     "birthplace",
+    "province", "cadastral_code", "mobile",     "address", "tax_code"};
+
+// Writes persons as UTF-8 rows. csv: RFC 4180 (CRLF line ends, a field quoted only when it holds
+// a comma, a quote or a line break); tsv: tabs and LF; json: one array with an object a line;
+// jsonl: one object a line. A run's bytes are prologue, its rows in order, then epilogue: a row
+// depends only on its person and on whether it is the run's first (json puts a comma before the
+// others), so rows made apart join into the same bytes.
+class PersonFormatter {
+public:
+    // Everything that depends only on the pools and the directory is escaped here once.
+    PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces);
+
+    // The header line of csv and tsv when header is true; the opening of the json array.
+    std::string prologue(bool header) const;
+    std::string epilogue() const;
+
+    // Writes one row at `at` and returns its end. The row may write scratch bytes past its end:
+    // `at` must have rowRoom() bytes of room.
+    char* writeRow(char* at, const Person& person, bool firstOfRun) const;
+    std::size_t rowRoom() const { return rowRoom_; }
+    void appendRow(std::string& out, const Person& person, bool firstOfRun) const;
+
+private:
+    // A piece of a row, stored with room after it so that a short one is copied in one move of
+    // a fixed size.
+    class Piece {
+    public:
+        static constexpr std::size_t Short = 32;
+
+        Piece() : Piece(std::string()) {}
+        explicit Piece(std::string text);
+        std::size_t size() const { return size_; }
+        char* put(char* at) const {
+            // A fixed size compiles to a few moves; the bytes past size_ are overwritten after.
+            if (size_ <= Short)
+                std::memcpy(at, bytes_.data(), Short);
+            else
+                std::memcpy(at, bytes_.data(), size_);
+            return at + size_;
+        }
+
+    private:
+        std::string bytes_;
+        std::size_t size_ = 0;
+    };
+
+    OutputFormat format_;
+    std::array<std::string, PersonFields.size()> leads_; // written before each field's value
+    std::string rowEnd_;
+    std::string quote_;               // around a plain value in json
+    std::vector<Piece> names_;        // up to the birth date's value, by surname and given name
+    Piece afterDate_;                 // from the end of the date to the birthplace's value
+    std::vector<Piece> places_;       // birthplace to the mobile's value, by pair of letters
+    std::vector<Piece> addressHeads_; // from the mobile's end into the address, to the street
+    std::array<Piece, 25> streets_;   // the street and the space after it
+    std::vector<Piece> addressTails_; // from the house number to the tax code's value
+    Piece rowEndPiece_;
+    std::size_t rowRoom_ = 0;
+};
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, so the result is always valid UTF-8.
+void appendUtf8(std::string& out, std::u16string_view text);

@@ -1,0 +1,90 @@
+#include "app/person_stream.h"
+
+#include "app/ordered_blocks.h"
+#include "generator/person_blocks.h"
+
+#include <algorithm>
+
+namespace {
+
+// The persons start to start + count - 1 of the sequence, made from the start of their block.
+struct Piece {
+    std::uint64_t block;
+    std::uint64_t from; // within the block
+    std::uint64_t to;
+};
+
+// The range cut at the block boundaries into tasks, so that each task is made by its block's own
+// source. The first task holds only the first few persons, so that they are out at once and not
+// after a whole block; the next task makes them again, unwritten, on its way to the rest of
+// their block.
+struct Plan {
+    static constexpr std::uint64_t FirstPersons = 16;
+
+    PersonRange range;
+
+    std::uint64_t firstBlock() const { return range.skip / PersonsPerBlock; }
+    std::uint64_t inFirstBlock() const {
+        return std::min(range.count, PersonsPerBlock - range.skip % PersonsPerBlock);
+    }
+    bool splitsFirst() const { return inFirstBlock() > FirstPersons; }
+    std::uint64_t tasks() const {
+        const std::uint64_t blocks =
+            (range.skip % PersonsPerBlock + range.count + PersonsPerBlock - 1) / PersonsPerBlock;
+        return blocks + (splitsFirst() ? 1 : 0);
+    }
+    Piece piece(std::uint64_t task) const {
+        const std::uint64_t start = range.skip % PersonsPerBlock;
+        if (splitsFirst() && task <= 1) {
+            return task == 0 ? Piece{firstBlock(), start, start + FirstPersons}
+                             : Piece{firstBlock(), start + FirstPersons, start + inFirstBlock()};
+        }
+        const std::uint64_t block = firstBlock() + task - (splitsFirst() ? 1 : 0);
+        const std::uint64_t blockStart = block * PersonsPerBlock;
+        return {block, block == firstBlock() ? start : 0,
+                std::min(PersonsPerBlock, range.skip + range.count - blockStart)};
+    }
+    std::uint64_t doneAfter(std::uint64_t task) const {
+        const Piece done = piece(task);
+        return done.block * PersonsPerBlock + done.to - range.skip;
+    }
+};
+
+void makeTask(const Plan& plan, const BirthplaceTable& birthplaces,
+              const PersonFormatter& formatter, std::uint64_t task, TaskBytes& bytes,
+              const std::atomic<bool>& stop) {
+    const Piece piece = plan.piece(task);
+    const std::uint64_t blockStart = piece.block * PersonsPerBlock;
+    // Reaching the first person costs at most one block's persons, never a loop over the skipped.
+    RandomSource source = blockSource(plan.range.seed, piece.block);
+    Person person;
+    for (std::uint64_t i = 0; i < piece.from; ++i) {
+        makePerson(source, birthplaces, person);
+    }
+    for (std::uint64_t i = piece.from; i < piece.to; ++i) {
+        if (stop.load(std::memory_order_relaxed)) {
+            return;
+        }
+        makePerson(source, birthplaces, person);
+        bytes.setEnd(formatter.writeRow(bytes.room(formatter.rowRoom()), person,
+                                        blockStart + i == plan.range.skip));
+    }
+}
+
+} // namespace
+
+bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                   const PersonFormatter& formatter, int jobs,
+                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write) {
+    const Plan plan{range};
+    const std::size_t bufferBytes =
+        static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * formatter.rowRoom());
+    return makeInOrder(
+        plan.tasks(), jobs, bufferBytes,
+        [&](std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop) {
+            makeTask(plan, birthplaces, formatter, task, bytes, stop);
+        },
+        [&](std::uint64_t task, std::string_view bytes) {
+            return write(plan.doneAfter(task), bytes);
+        });
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/person_format.h"
+#include "generator/person_maker.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// Persons skip to skip + count - 1 of the sequence of seed.
+struct PersonRange {
+    std::uint64_t seed = 0;
+    std::uint64_t skip = 0;
+    std::uint64_t count = 0;
+};
+
+// Makes the rows of the range on `jobs` threads, a block of the sequence at a time, and hands
+// them in order to write(done, bytes), done being the persons written once bytes are. write
+// returns false to stop. Returns true when every row was written.
+bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                   const PersonFormatter& formatter, int jobs,
+                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write);

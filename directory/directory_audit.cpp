@@ -1,0 +1,309 @@
+#include "directory/directory_audit.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace larvanto {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::array<const char*, 3> columns = {"COMU_DESCR", "COMU_PROV", "COMU_COD"};
+
+StoreError unfit(std::string description) {
+    return {SQLITE_CONSTRAINT, std::move(description)};
+}
+
+// Interrupts the connection's statements once the deadline has passed, from a thread of its own,
+// so that whatever progress handler the connection has stays in place. SQLite looks at the
+// interrupt between virtual machine steps, so a statement that would run for long ends with
+// SQLITE_INTERRUPT; the interrupt is repeated until the guard ends, as one that falls between two
+// statements is cleared by the next.
+class DeadlineGuard {
+public:
+    DeadlineGuard(sqlite3* db, Clock::duration limit)
+        : end_(Clock::now() + limit), watcher_([this, db] { watch(db); }) {}
+    ~DeadlineGuard() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        watcher_.join();
+    }
+    DeadlineGuard(const DeadlineGuard&) = delete;
+    DeadlineGuard& operator=(const DeadlineGuard&) = delete;
+
+    bool passed() const { return Clock::now() > end_; }
+
+private:
+    void watch(sqlite3* db) {
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_until(lock, end_, [this] { return done_; })) {
+            return;
+        }
+        while (!done_) {
+            sqlite3_interrupt(db);
+            changed_.wait_for(lock, std::chrono::microseconds(100), [this] { return done_; });
+        }
+    }
+
+    const Clock::time_point end_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread watcher_; // last: it starts on the members above
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return prepared_ == SQLITE_OK; }
+    sqlite3_stmt* get() const { return statement_; }
+    int step() const { return sqlite3_step(statement_); }
+    StoreError error() const { return {sqlite3_errcode(db_), sqlite3_errmsg(db_)}; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    int prepared_ = SQLITE_ERROR;
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 0;
+        char32_t least = 0;
+        char32_t value = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, least = 0x80, value = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, least = 0x800, value = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, least = 0x10000, value = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8). Tabs and line
+// breaks would break the rows of every output format.
+bool holdsControl(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) {
+            return true;
+        }
+        if (c == 0xC2 && i + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string rowName(std::int64_t row) {
+    return "row " + std::to_string(row) + " of table Comuni";
+}
+
+StoreResult<void> checkTable(sqlite3* db) {
+    Statement schema(db, "SELECT type, sql FROM sqlite_master"
+                         " WHERE name = 'Comuni' COLLATE NOCASE AND type IN ('table', 'view')");
+    if (!schema.prepared()) {
+        return schema.error();
+    }
+    const int stepped = schema.step();
+    if (stepped == SQLITE_DONE) {
+        return unfit("the directory has no table Comuni");
+    }
+    if (stepped != SQLITE_ROW) {
+        return schema.error();
+    }
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
+    const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
+    if (type && std::string_view(type) == "view") {
+        return unfit("Comuni is a view, not a table");
+    }
+    if (sql && sqlite3_strnicmp(sql, "CREATE VIRTUAL", 14) == 0) {
+        return unfit("Comuni is a virtual table, not a table");
+    }
+    return {};
+}
+
+StoreResult<void> checkColumns(sqlite3* db) {
+    for (const char* column : columns) {
+        Statement info(db, "SELECT 1 FROM pragma_table_info('Comuni') WHERE name = ?1 COLLATE "
+                           "NOCASE");
+        if (!info.prepared()) {
+            return info.error();
+        }
+        sqlite3_bind_text(info.get(), 1, column, -1, SQLITE_STATIC);
+        const int stepped = info.step();
+        if (stepped == SQLITE_DONE) {
+            return unfit(std::string("table Comuni has no column ") + column);
+        }
+        if (stepped != SQLITE_ROW) {
+            return info.error();
+        }
+    }
+    return {};
+}
+
+StoreResult<void> checkIndex(sqlite3* db) {
+    Statement index(db,
+                    "SELECT 1 FROM sqlite_master WHERE type = 'index'"
+                    " AND name = 'COMUNI2L' COLLATE NOCASE AND tbl_name = 'Comuni' COLLATE NOCASE");
+    if (!index.prepared()) {
+        return index.error();
+    }
+    const int stepped = index.step();
+    if (stepped == SQLITE_DONE) {
+        return unfit("table Comuni has no index COMUNI2L");
+    }
+    if (stepped != SQLITE_ROW) {
+        return index.error();
+    }
+    return {};
+}
+
+// What is wrong with one field, if anything. Messages are put together only for the row that
+// fails: the check runs over every field of a table of thousands before the first person.
+std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes) {
+    switch (sqlite3_column_type(rows, column)) {
+    case SQLITE_NULL:
+        return " is NULL";
+    case SQLITE_BLOB:
+        return " holds bytes, not text";
+    default:
+        break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
+    const std::string_view value(text ? text : "", text ? size : 0);
+    if (value.empty()) {
+        return " is empty";
+    }
+    if (value.size() > maxFieldBytes) {
+        std::string fault = " is longer than ";
+        fault += std::to_string(maxFieldBytes);
+        fault += " bytes";
+        return fault;
+    }
+    if (!isUtf8(value)) {
+        return " is not UTF-8 text";
+    }
+    if (holdsControl(value)) {
+        return " holds a control character";
+    }
+    return std::nullopt;
+}
+
+StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFieldBytes,
+                            int maxValueBytes, const DeadlineGuard& deadline) {
+    Statement rows(db, "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1");
+    if (!rows.prepared()) {
+        return rows.error();
+    }
+    sqlite3_bind_int64(rows.get(), 1, maxRows + 1);
+    std::int64_t row = 0;
+    for (;;) {
+        const int stepped = rows.step();
+        if (stepped == SQLITE_DONE) {
+            break;
+        }
+        ++row;
+        if (stepped == SQLITE_TOOBIG) {
+            return unfit(rowName(row) + " holds a value larger than " +
+                         std::to_string(maxValueBytes) + " bytes");
+        }
+        if (stepped != SQLITE_ROW) {
+            return rows.error();
+        }
+        if (row > maxRows) {
+            return unfit("table Comuni holds more than " + std::to_string(maxRows) + " rows");
+        }
+        // Between rows the deadline is looked at here as well, where a row is our own work.
+        if (row % 256 == 0 && deadline.passed()) {
+            return StoreError{SQLITE_INTERRUPT, "interrupted"};
+        }
+        for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+            if (const auto fault = fieldFault(rows.get(), column, maxFieldBytes)) {
+                std::string message = rowName(row);
+                message += ": ";
+                message += columns[static_cast<std::size_t>(column)];
+                message += *fault;
+                return unfit(message);
+            }
+        }
+    }
+    if (row == 0) {
+        return unfit("table Comuni holds no rows");
+    }
+    return {};
+}
+
+} // namespace
+
+StoreResult<void> DirectoryAudit::check(const MunicipalityStore& store) const {
+    sqlite3* db = store.connection_.get();
+    if (!db) {
+        return StoreError{SQLITE_MISUSE, "database is not open"};
+    }
+    // A value read past this limit fails with SQLITE_TOOBIG before it is loaded.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxValueBytes);
+    const DeadlineGuard guard(db, timeLimit);
+    StoreResult<void> result = checkTable(db);
+    if (result) {
+        result = checkColumns(db);
+    }
+    if (result) {
+        result = checkIndex(db);
+    }
+    if (result) {
+        result = checkRows(db, maxRows, maxFieldBytes, maxValueBytes, guard);
+    }
+    if (!result && result.error().number == SQLITE_INTERRUPT) {
+        return unfit("reading table Comuni took longer than " + std::to_string(timeLimit.count()) +
+                     " ms");
+    }
+    return result;
+}
+
+} // namespace larvanto

@@ -1,0 +1,57 @@
+#include "app/bulk_directory.h"
+#include "app/person_format.h"
+#include "app/person_stream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Persons a second made in bulk as CSV and written to /dev/null, with J threads making blocks
+// and this one writing them: the program's own path after start-up. Each iteration makes eight
+// blocks a thread, further along the same sequence.
+void BM_BulkCsv(benchmark::State& state) {
+    auto loaded = loadBirthplaces(LARVANTO_DIRECTORY_FILE);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        state.SkipWithError(error->c_str());
+        return;
+    }
+    const BirthplaceTable& birthplaces = std::get<BirthplaceTable>(loaded);
+    const PersonFormatter formatter(OutputFormat::Csv, birthplaces);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (sink < 0) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    const int jobs = static_cast<int>(state.range(0));
+    const std::uint64_t persons = std::uint64_t(jobs) * 8 * 4096;
+    std::uint64_t skip = 0;
+    for (auto _ : state) {
+        const bool complete = streamPersons({20240611, skip, persons}, birthplaces, formatter, jobs,
+                                            [sink](std::uint64_t, std::string_view bytes) {
+                                                return write(sink, bytes.data(), bytes.size()) ==
+                                                       ssize_t(bytes.size());
+                                            });
+        if (!complete) {
+            state.SkipWithError("a write to /dev/null failed");
+            break;
+        }
+        skip += persons;
+    }
+    close(sink);
+    state.SetItemsProcessed(static_cast<std::int64_t>(skip));
+    state.counters["jobs"] = jobs;
+}
+
+BENCHMARK(BM_BulkCsv)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("jobs")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

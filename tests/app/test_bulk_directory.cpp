@@ -1,0 +1,214 @@
+#include "app/bulk_directory.h"
+#include "directory/directory_audit.h"
+#include "fixture_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString table = "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)";
+const QString index = "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)";
+
+// A table and its index with the given rows (SQL value lists), then any further statements.
+QStringList directoryWith(const QStringList& rows, const QStringList& more = {}) {
+    QStringList statements{table, index};
+    for (const QString& row : rows) {
+        statements << "INSERT INTO Comuni VALUES (" + row + ")";
+    }
+    return statements + more;
+}
+
+const QString roma = "'Roma', 'RM', 'H501'";
+
+QString fromU16(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+int selector(QChar letter) {
+    return int(QStringLiteral("abcdefghilmnopqrstuvz").indexOf(letter)) + 1;
+}
+
+} // namespace
+
+class TestBulkDirectory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unfitDirectory_data();
+    void unfitDirectory();
+    void auditStopsAtItsDeadline();
+    void completion_data();
+    void completion();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestBulkDirectory::unfitDirectory_data() {
+    QTest::addColumn<QStringList>("statements"); // empty: no file at all
+    QTest::addColumn<QByteArray>("bytes");       // a plain file instead of a database
+    QTest::addColumn<QString>("message");
+
+    const QByteArray none;
+    QTest::newRow("no file") << QStringList{} << none << "unable to open database file";
+    QTest::newRow("random bytes") << QStringList{} << randomBytes(4096, 15)
+                                  << "file is not a database";
+    QTest::newRow("no table") << QStringList{"CREATE TABLE Province (PROV TEXT)"} << none
+                              << "the directory has no table Comuni";
+    QTest::newRow("a view") << QStringList{"CREATE TABLE Real (COMU_DESCR, COMU_PROV, COMU_COD)",
+                                           "CREATE VIEW Comuni AS SELECT * FROM Real"}
+                            << none << "Comuni is a view, not a table";
+    QTest::newRow("a view that never ends")
+        << QStringList{"CREATE VIEW Comuni AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                       "i + 1 FROM n) SELECT 'Roma' AS COMU_DESCR, 'RM' AS COMU_PROV, 'H501' AS "
+                       "COMU_COD FROM n"}
+        << none << "Comuni is a view, not a table";
+    QTest::newRow("a virtual table")
+        << QStringList{"CREATE VIRTUAL TABLE Comuni USING fts4(COMU_DESCR, COMU_PROV, COMU_COD)"}
+        << none << "Comuni is a virtual table, not a table";
+    QTest::newRow("a column missing")
+        << QStringList{"CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_COD TEXT)",
+                       "INSERT INTO Comuni VALUES ('Roma', 'H501')"}
+        << none << "table Comuni has no column COMU_PROV";
+    QTest::newRow("no index") << QStringList{table, "INSERT INTO Comuni VALUES (" + roma + ")"}
+                              << none << "table Comuni has no index COMUNI2L";
+    QTest::newRow("no rows") << directoryWith({}) << none << "table Comuni holds no rows";
+    QTest::newRow("too many rows")
+        << directoryWith({}, {"INSERT INTO Comuni WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                              "SELECT i + 1 FROM n WHERE i < 100001) SELECT 'Roma' || i, 'RM', "
+                              "'H501' FROM n"})
+        << none << "table Comuni holds more than 100000 rows";
+    QTest::newRow("NULL") << directoryWith({roma, "'Rho', 'MI', NULL"}) << none
+                          << "row 2 of table Comuni: COMU_COD is NULL";
+    QTest::newRow("bytes") << directoryWith({"'Rho', X'4D49', 'H264'"}) << none
+                           << "row 1 of table Comuni: COMU_PROV holds bytes, not text";
+    QTest::newRow("not UTF-8") << directoryWith({roma, "CAST(X'526FFF' AS TEXT), 'RM', 'H501'"})
+                               << none << "row 2 of table Comuni: COMU_DESCR is not UTF-8 text";
+    QTest::newRow("overlong UTF-8")
+        << directoryWith({"CAST(X'52C1AF' AS TEXT), 'RM', 'H501'"}) << none
+        << "row 1 of table Comuni: COMU_DESCR is not UTF-8 text";
+    QTest::newRow("a surrogate in UTF-8")
+        << directoryWith({"CAST(X'52EDA080' AS TEXT), 'RM', 'H501'"}) << none
+        << "row 1 of table Comuni: COMU_DESCR is not UTF-8 text";
+    QTest::newRow("a tab") << directoryWith({"'Ro' || char(9) || 'ma', 'RM', 'H501'"}) << none
+                           << "row 1 of table Comuni: COMU_DESCR holds a control character";
+    QTest::newRow("a line break in the code")
+        << directoryWith({"'Roma', 'RM', 'H501' || char(10)"}) << none
+        << "row 1 of table Comuni: COMU_COD holds a control character";
+    QTest::newRow("a C1 control") << directoryWith({"'Ro' || char(133), 'RM', 'H501'"}) << none
+                                  << "row 1 of table Comuni: COMU_DESCR holds a control character";
+    QTest::newRow("empty") << directoryWith({"'Roma', '', 'H501'"}) << none
+                           << "row 1 of table Comuni: COMU_PROV is empty";
+    QTest::newRow("a long field") << directoryWith({"printf('%.*c', 257, 'a'), 'RM', 'H501'"})
+                                  << none
+                                  << "row 1 of table Comuni: COMU_DESCR is longer than 256 bytes";
+    QTest::newRow("a huge value")
+        << directoryWith({roma, "printf('%.*c', 3000000, 'a'), 'RM', 'H501'"}) << none
+        << "row 2 of table Comuni holds a value larger than 1048576 bytes";
+    QTest::newRow("no pair completes")
+        << directoryWith({"'Jesolo', 'VE', 'C388'", "'Kurtatsch', 'BZ', 'L108'"}) << none
+        << "no two letters complete to a name in table Comuni";
+}
+
+void TestBulkDirectory::unfitDirectory() {
+    QFETCH(QStringList, statements);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QVERIFY(dir_.isValid());
+    const QString path = dir_.filePath(QTest::currentDataTag());
+    if (!statements.isEmpty()) {
+        QVERIFY(makeDatabase(path, statements));
+    } else if (!bytes.isEmpty()) {
+        QVERIFY(makeFile(path, bytes));
+    }
+    const auto loaded = loadBirthplaces(QFile::encodeName(path).toStdString());
+    const auto* error = std::get_if<std::string>(&loaded);
+    QVERIFY(error);
+    const QString got = QString::fromStdString(*error);
+    QCOMPARE(got, "cannot use the directory " + path + ": " + message);
+}
+
+void TestBulkDirectory::auditStopsAtItsDeadline() {
+    const QString path = dir_.filePath("deadline");
+    QVERIFY(makeDatabase(path, directoryWith({}, {"INSERT INTO Comuni WITH RECURSIVE n(i) AS "
+                                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                                  "i < 5000) SELECT 'Roma' || i, 'RM', 'H501' "
+                                                  "FROM n"})));
+    auto store = larvanto::MunicipalityStore::open(QFile::encodeName(path).toStdString());
+    QVERIFY(store.ok());
+    larvanto::DirectoryAudit audit;
+    QVERIFY(audit.check(store.value()).ok());
+    audit.timeLimit = std::chrono::milliseconds(0);
+    const auto checked = audit.check(store.value());
+    QVERIFY(!checked.ok());
+    QCOMPARE(QString::fromStdString(checked.error().description),
+             "reading table Comuni took longer than 0 ms");
+}
+
+void TestBulkDirectory::completion_data() {
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QString>("name"); // empty: no birthplace
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("a name in capitals") << "ro"
+                                        << "ROMA"
+                                        << "H501";
+    QTest::newRow("the first of equal names, by rowid") << "re"
+                                                        << "Re"
+                                                        << "H203";
+    QTest::newRow("the name is the two letters") << "zo"
+                                                 << "Zo"
+                                                 << "Z001";
+    QTest::newRow("a name after the pair that does not start with it") << "rp"
+                                                                       << ""
+                                                                       << "";
+    QTest::newRow("nothing at or after the pair") << "zz"
+                                                  << ""
+                                                  << "";
+    QTest::newRow("an accented second letter is no match") << "ai"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("lower case in the directory") << "ma"
+                                                 << "mascali"
+                                                 << "F005";
+    QTest::newRow("a code with spaces as stored") << "ab"
+                                                  << "Abano Terme"
+                                                  << " A001 ";
+}
+
+void TestBulkDirectory::completion() {
+    QFETCH(QString, letters);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    const QString path = dir_.filePath("completion");
+    if (!QFile::exists(path)) {
+        QVERIFY(makeDatabase(path, directoryWith({
+                                       "'ROMA', 'RM', 'H501'",
+                                       "'Re', 'VB', 'H203'",
+                                       "'RE', 'XX', 'X999'",
+                                       "'Zo', 'ZZ', 'Z001'",
+                                       "'Zollino', 'LE', 'M187'",
+                                       "'Rubiera', 'RE', 'H628'",
+                                       "'Aìra', 'EN', 'A098'",
+                                       "'mascali', 'CT', 'F005'",
+                                       "'Abano Terme', 'PD', ' A001 '",
+                                   })));
+    }
+    const auto loaded = loadBirthplaces(QFile::encodeName(path).toStdString());
+    const auto* birthplaces = std::get_if<BirthplaceTable>(&loaded);
+    QVERIFY(birthplaces);
+    const larvanto::MunicipalityRecord* record =
+        birthplaces->at(selector(letters[0]), selector(letters[1]));
+    if (name.isEmpty()) {
+        QVERIFY(!record);
+        return;
+    }
+    QVERIFY(record);
+    QCOMPARE(fromU16(record->name), name);
+    QCOMPARE(fromU16(record->code), code);
+}
+
+QTEST_APPLESS_MAIN(TestBulkDirectory)
+#include "test_bulk_directory.moc"

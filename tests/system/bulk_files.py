@@ -1,0 +1,324 @@
+#!/usr/bin/python3
+"""Where a bulk run writes and how it ends: FILE complete or untouched, through links, in place
+for devices and FIFOs; a closed pipe, Ctrl+C and SIGTERM with one thread and with eight; the
+progress line; directories that are unfit, named in one line.
+
+  bulk_files.py PROGRAM DIRECTORY
+"""
+import os
+import pty
+import resource
+import select
+import signal
+import sqlite3
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PROGRAM, DIRECTORY = sys.argv[1], sys.argv[2]
+FAILED = []
+ENDLESS = "1000000000000"
+
+
+def check(ok, what):
+    print(("-- " if ok else "FAIL: ") + what, file=sys.stdout if ok else sys.stderr)
+    if not ok:
+        FAILED.append(what)
+
+
+def larvanto(*args):
+    return [PROGRAM, "--directory", DIRECTORY, *args]
+
+
+def run(*args, **kwargs):
+    return subprocess.run(larvanto(*args), capture_output=True, timeout=60, **kwargs)
+
+
+def one_line(data):
+    return data.endswith(b"\n") and data.count(b"\n") == 1 and data.startswith(b"larvanto: ")
+
+
+def leftovers(folder, name):
+    """Files beside NAME that a run may have left: its temporary files."""
+    return [entry for entry in os.listdir(folder) if entry != name and name in entry]
+
+
+def expected(*args):
+    return run(*args).stdout
+
+
+def wait_for(condition, limit=15.0):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.01)
+    return condition()
+
+
+def files(work):
+    persons = expected("--count", "500", "--seed", "3")
+    target = os.path.join(work, "persons.csv")
+
+    old_mask = os.umask(0o022)
+    result = run("--count", "500", "--seed", "3", "--output", target)
+    os.umask(old_mask)
+    check(result.returncode == 0 and result.stdout == b"" and result.stderr == b"",
+          "a new FILE: exit 0, nothing on the streams")
+    check(open(target, "rb").read() == persons, "a new FILE holds what standard output gets")
+    check(stat.S_IMODE(os.stat(target).st_mode) == 0o644, "a new FILE has the mode umask gives")
+
+    os.chmod(target, 0o640)
+    before = os.stat(target).st_ino
+    result = run("--count", "7", "--seed", "3", "--output", target)
+    check(result.returncode == 0 and open(target, "rb").read() == expected("--count", "7",
+                                                                             "--seed", "3"),
+          "an existing FILE is replaced")
+    check(os.stat(target).st_ino != before and stat.S_IMODE(os.stat(target).st_mode) == 0o640,
+          "the replaced FILE is a new file with the old one's mode")
+
+    link = os.path.join(work, "link.csv")
+    os.symlink("persons.csv", link)
+    chain = os.path.join(work, "chain.csv")
+    os.symlink("link.csv", chain)
+    result = run("--count", "500", "--seed", "3", "--output", chain)
+    check(result.returncode == 0 and os.readlink(chain) == "link.csv" and
+          os.readlink(link) == "persons.csv" and open(target, "rb").read() == persons,
+          "through two symbolic links the file they name is replaced, the links stay")
+
+    dangling = os.path.join(work, "dangling.csv")
+    os.symlink("named.csv", dangling)
+    result = run("--count", "500", "--seed", "3", "--output", dangling)
+    check(result.returncode == 0 and os.path.islink(dangling) and
+          open(os.path.join(work, "named.csv"), "rb").read() == persons,
+          "a dangling link: the file it names is made")
+
+    fifo = os.path.join(work, "fifo")
+    os.mkfifo(fifo)
+    got = []
+    reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()))
+    reader.start()
+    result = run("--count", "500", "--seed", "3", "--output", fifo)
+    reader.join(30)
+    check(result.returncode == 0 and got == [persons] and stat.S_ISFIFO(os.stat(fifo).st_mode),
+          "a FIFO is written in place and stays a FIFO")
+
+    result = run("--count", "500", "--output", "/dev/null")
+    check(result.returncode == 0 and stat.S_ISCHR(os.stat("/dev/null").st_mode),
+          "/dev/null is written in place")
+    result = run("--count", "3", "--seed", "3", "--output", "/dev/stdout")
+    check(result.returncode == 0 and result.stdout == expected("--count", "3", "--seed", "3"),
+          "/dev/stdout on a pipe is written in place")
+
+    result = run("--count", "500", "--output", "/dev/full")
+    check(result.returncode == 1 and result.stdout == b"" and one_line(result.stderr) and
+          b"No space left on device" in result.stderr, "/dev/full: exit 1 and one line")
+
+    folder = os.path.join(work, "folder")
+    os.mkdir(folder)
+    result = run("--count", "5", "--output", folder)
+    check(result.returncode == 1 and one_line(result.stderr) and os.listdir(folder) == [],
+          "a FILE that is a folder: exit 1, one line")
+    result = run("--count", "5", "--output", os.path.join(work, "missing", "x.csv"))
+    check(result.returncode == 1 and one_line(result.stderr) and
+          not os.path.exists(os.path.join(work, "missing")),
+          "a FILE in a folder that does not exist: exit 1, one line")
+
+    # Writes that fail part-way: the file-size limit makes write() fail with EFBIG.
+    open(target, "wb").write(b"old\n")
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100_000, 100_000))
+    result = subprocess.run(larvanto("--count", "100000", "--output", target),
+                            capture_output=True, timeout=60, preexec_fn=limited)
+    check(result.returncode == 1 and one_line(result.stderr) and b"too large" in result.stderr and
+          open(target, "rb").read() == b"old\n" and leftovers(work, "persons.csv") == [],
+          "a write that fails part-way: exit 1, one line, FILE untouched, nothing left beside it")
+
+    result = subprocess.run([PROGRAM, "--directory", os.path.join(work, "none.mdb"), "--count",
+                             "5", "--output", target], capture_output=True, timeout=60)
+    check(result.returncode == 1 and one_line(result.stderr) and
+          open(target, "rb").read() == b"old\n" and leftovers(work, "persons.csv") == [],
+          "a directory that cannot be used leaves FILE untouched")
+
+
+def interrupted(work):
+    target = os.path.join(work, "big.csv")
+    for number in (signal.SIGINT, signal.SIGTERM):
+        for jobs in ("1", "8"):
+            for exists in (False, True):
+                if exists:
+                    open(target, "wb").write(b"old\n")
+                elif os.path.exists(target):
+                    os.unlink(target)
+                process = subprocess.Popen(larvanto("--count", ENDLESS, "--jobs", jobs,
+                                                    "--output", target),
+                                           stderr=subprocess.PIPE)
+                # Under way: the temporary file beside FILE has grown.
+                wait_for(lambda: any(os.path.getsize(os.path.join(work, f)) > 1_000_000
+                                     for f in leftovers(work, "big.csv")))
+                process.send_signal(number)
+                error = process.communicate(timeout=15)[1]
+                state = open(target, "rb").read() if os.path.exists(target) else None
+                check(process.returncode == -number and error == b"" and
+                      state == (b"old\n" if exists else None) and
+                      leftovers(work, "big.csv") == [],
+                      f"{signal.Signals(number).name} with --jobs {jobs}: FILE "
+                      f"{'untouched' if exists else 'never made'}, nothing left beside it")
+
+
+def closed_pipe():
+    for jobs in ("1", "8"):
+        for fmt in ("csv", "json"):
+            process = subprocess.Popen(larvanto("--count", ENDLESS, "--jobs", jobs, "--format",
+                                                fmt), stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE)
+            process.stdout.read(1 << 20)
+            process.stdout.close()
+            try:
+                error = process.communicate(timeout=10)[1]
+            except subprocess.TimeoutExpired:
+                process.kill()
+                error = b"(still running)"
+            check(process.returncode == -signal.SIGPIPE and error == b"",
+                  f"a closed pipe ends --jobs {jobs} --format {fmt} at once and quietly")
+    result = subprocess.run(["bash", "-c", f"'{PROGRAM}' --directory '{DIRECTORY}' --count "
+                             f"{ENDLESS} | head -n 3; echo \"${{PIPESTATUS[0]}}\""],
+                            capture_output=True, timeout=30)
+    lines = result.stdout.decode().splitlines()
+    check(len(lines) == 4 and lines[3] == "141" and result.stderr == b"",
+          "| head -n 3: three lines, the program ends by SIGPIPE, nothing on standard error")
+
+
+def slowly(process, pause=0.04, chunk=1 << 16):
+    """Reads standard output with pauses, so the run lasts a few seconds whatever the machine."""
+    while process.stdout.read(chunk):
+        time.sleep(pause)
+
+
+def read_terminal(master, until=None, limit=15.0):
+    data = b""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            try:
+                chunk = os.read(master, 1 << 16)
+            except OSError:
+                break
+            if not chunk:
+                break
+            data += chunk
+        if until is not None and until(data):
+            break
+    return data
+
+
+def progress():
+    # Standard error a terminal, the persons in a pipe read slowly: the line comes, then goes.
+    master, slave = pty.openpty()
+    process = subprocess.Popen(larvanto("--count", "30000", "--jobs", "1"), stdout=subprocess.PIPE,
+                               stderr=slave)
+    os.close(slave)
+    slowly(process)
+    process.wait(timeout=60)
+    shown = read_terminal(master, limit=2)
+    os.close(master)
+    check(process.returncode == 0 and b" of 30000 persons, " in shown and b" left" in shown and
+          shown.endswith(b"\r\x1b[K"),
+          "a progress line on a terminal for a long run, cleared at the end")
+
+    # Ctrl+C while it shows: cleared too.
+    master, slave = pty.openpty()
+    process = subprocess.Popen(larvanto("--count", ENDLESS, "--output", "/dev/null"),
+                               stderr=slave)
+    os.close(slave)
+    shown = read_terminal(master, until=lambda data: b" persons, " in data)
+    process.send_signal(signal.SIGINT)
+    process.wait(timeout=15)
+    shown += read_terminal(master, limit=1)
+    os.close(master)
+    check(b" persons, " in shown and shown.endswith(b"\r\x1b[K"),
+          "Ctrl+C clears the progress line")
+
+    # Standard error a pipe: never a line.
+    process = subprocess.Popen(larvanto("--count", "30000", "--jobs", "1"), stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    slowly(process)
+    error = process.communicate(timeout=60)[1]
+    check(process.returncode == 0 and error == b"", "no progress line in a pipe")
+
+    # The persons on the same terminal: no line to tear them.
+    master, slave = pty.openpty()
+    process = subprocess.Popen(larvanto("--count", ENDLESS), stdout=slave, stderr=slave)
+    os.close(slave)
+    shown = read_terminal(master, limit=3)
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=15)
+    os.close(master)
+    check(len(shown) > 100_000 and b" persons, " not in shown,
+          "no progress line when the persons go to the same terminal")
+
+
+def unfit_directories(work):
+    cases = {
+        "a view that never ends": ["CREATE VIEW Comuni AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                   "ALL SELECT i + 1 FROM n) SELECT 'Roma' AS COMU_DESCR, 'RM' "
+                                   "AS COMU_PROV, 'H501' AS COMU_COD FROM n"],
+        "text that is not UTF-8": [
+            "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
+            "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)",
+            "INSERT INTO Comuni VALUES (CAST(X'526FFF6D61' AS TEXT), 'RM', 'H501')"],
+        "a million rows": [
+            "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
+            "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)",
+            "INSERT INTO Comuni WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < 1000000) SELECT 'Roma' || i, 'RM', 'H501' FROM n"],
+    }
+    for name, statements in cases.items():
+        path = os.path.join(work, name.replace(" ", "_") + ".mdb")
+        db = sqlite3.connect(path)
+        for statement in statements:
+            db.execute(statement)
+        db.commit()
+        db.close()
+        target = os.path.join(work, "unfit.csv")
+        try:
+            result = subprocess.run([PROGRAM, "--directory", path, "--count", "5", "--output",
+                                     target], capture_output=True, timeout=10)
+            ok = result.returncode == 1 and result.stdout == b"" and one_line(result.stderr)
+            result.stderr.decode("utf-8")
+        except subprocess.TimeoutExpired:
+            ok = False
+        check(ok and not os.path.exists(target),
+              f"{name}: exit 1 within the timeout, one line, no FILE")
+
+    folder = os.path.join(work.encode(), b"caf\xe9")
+    os.mkdir(folder)
+    result = subprocess.run([PROGRAM.encode(), b"--directory", os.path.join(folder, b"none.mdb"),
+                             b"--count", b"5"], capture_output=True, timeout=10)
+    try:
+        text = result.stderr.decode("utf-8")
+    except UnicodeDecodeError:
+        text = ""
+    check(result.returncode == 1 and one_line(result.stderr) and "caf\\xe9" in text,
+          "a path that is not UTF-8 is named in UTF-8")
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        files(work)
+    with tempfile.TemporaryDirectory() as work:
+        interrupted(work)
+    closed_pipe()
+    progress()
+    with tempfile.TemporaryDirectory() as work:
+        unfit_directories(work)
+    return 1 if FAILED else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
