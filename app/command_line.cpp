@@ -2,14 +2,19 @@
 
 #include "app/bulk_run.h"
 #include "app/display.h"
-#include "app/option_parser.h"
 #include "app/program_folder.h"
 #include "app/window_module.h"
 #include "core/version.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <variant>
 
 namespace {
 
@@ -20,11 +25,17 @@ const char* const Description =
     "and needs no display. Exit status: 0 done; 1 no display for the window, or the\n"
     "directory or the output failed; 2 a command line that is refused.";
 
+struct OptionSpec {
+    QStringList names; // the last is the one reported
+    const char* valueName;
+    const char* description;
+};
+
 const std::vector<OptionSpec>& optionSpecs()
 {
     static const std::vector<OptionSpec> specs = {
-        {{"h", "help"}, {}, "Show this help and exit."},
-        {{"version"}, {}, "Show the version and exit."},
+        {{"h", "help"}, nullptr, "Show this help and exit."},
+        {{"version"}, nullptr, "Show the version and exit."},
         {{"count"}, "N", "Write N persons (1 to 1000000000000) and exit."},
         {{"format"}, "format", "csv (the default), tsv, json or jsonl."},
         {{"seed"},
@@ -32,7 +43,7 @@ const std::vector<OptionSpec>& optionSpecs()
          "Make the same persons on every run: S is a number from 0 to 18446744073709551615. "
          "Without it, S is drawn at random."},
         {{"skip"}, "K", "Begin at person K (0 to 1000000000000000) of the sequence of S."},
-        {{"no-header"}, {}, "Leave out the header line of csv and tsv."},
+        {{"no-header"}, nullptr, "Leave out the header line of csv and tsv."},
         {{"jobs"},
          "J",
          "Make the persons on J threads (1 to 256; default: the processors the program may run "
@@ -45,6 +56,67 @@ const std::vector<OptionSpec>& optionSpecs()
          "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
     };
     return specs;
+}
+
+// Latin-1 maps every byte to one character and back, so option values keep their exact bytes.
+QString fromBytes(const std::string& bytes)
+{
+    return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::string toBytes(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
+
+// An option as the command line gave it: its reported name and its value.
+struct GivenOption {
+    std::string name;
+    std::string value;
+};
+
+struct ParsedOptions {
+    std::vector<GivenOption> given; // in the order given, repeats included
+    std::vector<std::string> positional;
+};
+
+// QCommandLineParser over the arguments' bytes; its error text when it refuses them.
+std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::string>& arguments,
+                                                      QString* help)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionSpec& spec : optionSpecs()) {
+        QCommandLineOption option(spec.names, QString::fromLatin1(spec.description));
+        if (spec.valueName)
+            option.setValueName(QString::fromLatin1(spec.valueName));
+        parser.addOption(option);
+    }
+    QStringList list{QStringLiteral("larvanto")};
+    for (const std::string& argument : arguments)
+        list << fromBytes(argument);
+    if (help)
+        *help = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                          QStringLiteral("larvanto"));
+    if (!parser.parse(list))
+        return toBytes(parser.errorText());
+
+    ParsedOptions parsed;
+    // Each name as often as it was given, in order; each value of a name in the order given.
+    std::map<QString, int> valuesTaken;
+    for (const QString& typed : parser.optionNames()) {
+        const auto spec = std::find_if(optionSpecs().begin(), optionSpecs().end(),
+                                       [&](const OptionSpec& s) { return s.names.contains(typed); });
+        const QString name = spec->names.last();
+        GivenOption option{toBytes(name), {}};
+        if (spec->valueName)
+            option.value = toBytes(parser.values(name).at(valuesTaken[name]++));
+        parsed.given.push_back(std::move(option));
+    }
+    for (const QString& argument : parser.positionalArguments())
+        parsed.positional.push_back(toBytes(argument));
+    return parsed;
 }
 
 std::string quotedValue(std::string_view value)
@@ -119,10 +191,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     CommandLine result;
     const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),
                                            arguments.end());
-    auto outcome = parseOptions(options, optionSpecs());
+    QString help;
+    auto outcome = parseOptions(options, &help);
     if (const auto* error = std::get_if<std::string>(&outcome)) {
         result.action = CommandLine::Action::Refuse;
-        result.text = *error;
+        result.text = printable(*error);
         return result;
     }
     const ParsedOptions& parsed = std::get<ParsedOptions>(outcome);
@@ -131,9 +204,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         result.text = "Unexpected argument " + quotedValue(parsed.positional.front()) + ".";
         return result;
     }
-    if (given(parsed, "h")) {
+    if (given(parsed, "help")) {
         result.action = CommandLine::Action::Help;
-        result.text = optionsHelp("larvanto [options]", Description, optionSpecs());
+        result.text = toBytes(help);
         return result;
     }
     if (given(parsed, "version")) {
