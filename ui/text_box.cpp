@@ -71,9 +71,26 @@ bool TextBox::event(QEvent* event) {
 }
 
 void TextBox::paintEvent(QPaintEvent* event) {
-    // A blink updates the caret's column alone, so Qt clips the box's painting to it.
+    // A blink repaints the caret's column alone, twice a second for as long as the box has the
+    // focus: the column as it is without the caret comes from a copy, not from the box's painting.
+    const bool blinkOnly = !m_capturing && ownsCaret() && !m_underCaret.isNull() &&
+                           m_caretColumn.contains(event->rect());
+    if (blinkOnly) {
+        QPainter painter(this);
+        if (m_caretOn) {
+            painter.setClipRect(m_caretColumn);
+            painter.fillRect(m_caret, palette().text());
+        } else {
+            painter.drawImage(m_caretColumn.topLeft(), m_underCaret);
+        }
+        return;
+    }
     QLineEdit::paintEvent(event);
+    if (m_capturing)
+        return;
     m_mayBeScrolled = cursorPosition() != 0 && !textFits();
+    // Whatever was painted may lie under the caret.
+    m_underCaret = QImage();
     if (!ownsCaret())
         return;
     m_caret = caretRect();
@@ -87,6 +104,21 @@ void TextBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRect(textArea());
     painter.fillRect(m_caret, palette().text());
+}
+
+void TextBox::captureUnderCaret() {
+    // Rendered outside any paint (Qt refuses a render from inside one), with the caret left out;
+    // inside the text area the box's own ground covers every pixel.
+    if (m_caretColumn.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QImage image(m_caretColumn.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    m_capturing = true;
+    render(&image, QPoint(), QRegion(m_caretColumn), RenderFlags(DrawWindowBackground));
+    m_capturing = false;
+    m_underCaret = image;
 }
 
 void TextBox::focusInEvent(QFocusEvent* event) {
@@ -105,6 +137,8 @@ void TextBox::timerEvent(QTimerEvent* event) {
         QLineEdit::timerEvent(event);
         return;
     }
+    if (m_underCaret.isNull())
+        captureUnderCaret();
     m_caretOn = !m_caretOn;
     update(m_caretColumn);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QImage>
 #include <QLineEdit>
 
 // The window's text box. Two things set it apart from a plain QLineEdit:
@@ -37,13 +38,17 @@ private:
     void restartCaret();
     void stopCaret();
     QRectF caretRect() const;
+    void captureUnderCaret();
 
     // The last paint left the view scrolled away from the start, as far as can be told.
     bool m_mayBeScrolled = false;
 
     QBasicTimer m_blink;
     bool m_caretOn = false;
-    // Where the caret was drawn last, and the pixels it covers within the text area.
+    // Where the caret was drawn last, the pixels it covers within the text area, and those pixels
+    // without it (null until the first blink after a paint takes them).
     QRectF m_caret;
     QRect m_caretColumn;
+    QImage m_underCaret;
+    bool m_capturing = false;
 };
