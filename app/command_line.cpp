@@ -25,15 +25,14 @@ const char* const Description =
     "and needs no display. Exit status: 0 done; 1 no display for the window, or the\n"
     "directory or the output failed; 2 a command line that is refused.";
 
-struct OptionSpec {
+struct OptionEntry {
     QStringList names; // the last is the one reported
     const char* valueName;
     const char* description;
 };
 
-const std::vector<OptionSpec>& optionSpecs()
-{
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionEntry>& optionTable() {
+    static const std::vector<OptionEntry> table = {
         {{"h", "help"}, nullptr, "Show this help and exit."},
         {{"version"}, nullptr, "Show the version and exit."},
         {{"count"}, "N", "Write N persons (1 to 1000000000000) and exit."},
@@ -55,17 +54,15 @@ const std::vector<OptionSpec>& optionSpecs()
          "FILE",
          "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
     };
-    return specs;
+    return table;
 }
 
 // Latin-1 maps every byte to one character and back, so option values keep their exact bytes.
-QString fromBytes(const std::string& bytes)
-{
+QString fromBytes(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
 }
 
-std::string toBytes(const QString& text)
-{
+std::string toBytes(const QString& text) {
     return text.toLatin1().toStdString();
 }
 
@@ -82,15 +79,14 @@ struct ParsedOptions {
 
 // QCommandLineParser over the arguments' bytes; its error text when it refuses them.
 std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::string>& arguments,
-                                                      QString* help)
-{
+                                                      QString* help) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Description));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionSpec& spec : optionSpecs()) {
-        QCommandLineOption option(spec.names, QString::fromLatin1(spec.description));
-        if (spec.valueName)
-            option.setValueName(QString::fromLatin1(spec.valueName));
+    for (const OptionEntry& entry : optionTable()) {
+        QCommandLineOption option(entry.names, QString::fromLatin1(entry.description));
+        if (entry.valueName)
+            option.setValueName(QString::fromLatin1(entry.valueName));
         parser.addOption(option);
     }
     QStringList list{QStringLiteral("larvanto")};
@@ -106,11 +102,12 @@ std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::str
     // Each name as often as it was given, in order; each value of a name in the order given.
     std::map<QString, int> valuesTaken;
     for (const QString& typed : parser.optionNames()) {
-        const auto spec = std::find_if(optionSpecs().begin(), optionSpecs().end(),
-                                       [&](const OptionSpec& s) { return s.names.contains(typed); });
-        const QString name = spec->names.last();
+        const auto entry =
+            std::find_if(optionTable().begin(), optionTable().end(),
+                         [&](const OptionEntry& e) { return e.names.contains(typed); });
+        const QString name = entry->names.last();
         GivenOption option{toBytes(name), {}};
-        if (spec->valueName)
+        if (entry->valueName)
             option.value = toBytes(parser.values(name).at(valuesTaken[name]++));
         parsed.given.push_back(std::move(option));
     }
@@ -119,16 +116,14 @@ std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::str
     return parsed;
 }
 
-std::string quotedValue(std::string_view value)
-{
+std::string quotedValue(std::string_view value) {
     std::string quoted(1, '\'');
     quoted += printable(value);
     quoted += '\'';
     return quoted;
 }
 
-const GivenOption* given(const ParsedOptions& parsed, std::string_view name)
-{
+const GivenOption* given(const ParsedOptions& parsed, std::string_view name) {
     for (const GivenOption& option : parsed.given) {
         if (option.name == name)
             return &option;
@@ -137,8 +132,7 @@ const GivenOption* given(const ParsedOptions& parsed, std::string_view name)
 }
 
 // Fills options from a parse that has --count; the reason when a value is refused.
-std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOptions& options)
-{
+std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOptions& options) {
     const std::string& countText = given(parsed, "count")->value;
     const auto count = parseUnsigned(countText, MaxCount);
     if (!count || *count == 0)
@@ -186,8 +180,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
 
 } // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments)
-{
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),
                                            arguments.end());
@@ -238,8 +231,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     return result;
 }
 
-int runCommandLine(int argc, char** argv)
-{
+int runCommandLine(int argc, char** argv) {
     const CommandLine command = parseCommandLine(std::vector<std::string>(argv, argv + argc));
     switch (command.action) {
     case CommandLine::Action::Help:

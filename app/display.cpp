@@ -5,15 +5,13 @@
 
 namespace {
 
-bool isSet(const char* name)
-{
+bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
 
 // Qt tries the platforms of a ";"-separated list in turn; arguments after a ":" are options.
-bool platformCanStart(std::string_view platform)
-{
+bool platformCanStart(std::string_view platform) {
     platform = platform.substr(0, platform.find(':'));
     if (platform == "xcb")
         return isSet("DISPLAY");
@@ -24,8 +22,7 @@ bool platformCanStart(std::string_view platform)
 
 } // namespace
 
-std::optional<std::string> missingDisplay()
-{
+std::optional<std::string> missingDisplay() {
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
     if (!chosen || !*chosen) {
         if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))

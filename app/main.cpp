@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     return runCommandLine(argc, argv);
 }

@@ -5,8 +5,7 @@
 #include <climits>
 #include <vector>
 
-std::string programFolder()
-{
+std::string programFolder() {
     // A path may be longer than PATH_MAX through links; grow until readlink no longer fills it.
     std::vector<char> buffer(PATH_MAX);
     for (;;) {

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "handlers/typeahead.h"
 #include "handlers/cycle.h"
+#include "handlers/typeahead.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
@@ -13,24 +13,21 @@
 
 namespace {
 
-void showOpenFailure(const larvanto::StoreError& error)
-{
+void showOpenFailure(const larvanto::StoreError& error) {
     MsgBox(QStringLiteral("FasMsg: ") + QString::number(error.number) + QLatin1Char(' ') +
                QString::fromStdString(error.description),
            MsgStyle::OkOnly);
 }
 
 // Cursor first, then the database, each only as far as it was opened.
-void closeDirectory(frmMain& form)
-{
+void closeDirectory(frmMain& form) {
     form.Comuni.close();
     form.Db.close();
 }
 
 } // namespace
 
-void Form_Load(frmMain& form)
-{
+void Form_Load(frmMain& form) {
     form.txtComune->setReadOnly(true);
     form.cboSesso->addItem(QStringLiteral("M"));
     // Raises the list's Click at once, which enables "&Genera".
@@ -53,8 +50,7 @@ void Form_Load(frmMain& form)
         showOpenFailure(indexed.error());
 }
 
-void Form_QueryUnload(frmMain& form, std::int16_t& Cancel, int /*UnloadMode*/)
-{
+void Form_QueryUnload(frmMain& form, std::int16_t& Cancel, int /*UnloadMode*/) {
     if (MsgBox(QStringLiteral("Sicuri di voler uscire?"), MsgStyle::YesNo | MsgStyle::Question,
                QStringLiteral("Uscita.")) == MsgAnswer::Yes) {
         closeDirectory(form);
@@ -63,8 +59,7 @@ void Form_QueryUnload(frmMain& form, std::int16_t& Cancel, int /*UnloadMode*/)
     Cancel = 1;
 }
 
-void cmdExit_Click(frmMain& form)
-{
+void cmdExit_Click(frmMain& form) {
     if (MsgBox(QStringLiteral("Uscire dal programma?"), MsgStyle::YesNo | MsgStyle::Question,
                QStringLiteral("Ke famo!?!?!")) != MsgAnswer::Yes)
         return;
@@ -72,8 +67,7 @@ void cmdExit_Click(frmMain& form)
     form.endProgram();
 }
 
-void wireHandlers(frmMain& form)
-{
+void wireHandlers(frmMain& form) {
     QObject::connect(form.cmdElabora, &QPushButton::clicked, &form, [&form] {
         // A press asks anew: the bounds on what runs by itself start again.
         form.watchdogRunsInARow = 0;
@@ -91,8 +85,7 @@ void wireHandlers(frmMain& form)
     };
 }
 
-void startProgram(frmMain& form)
-{
+void startProgram(frmMain& form) {
     wireHandlers(form);
     Form_Load(form);
     form.show();

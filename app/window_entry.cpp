@@ -6,8 +6,7 @@
 #include <QApplication>
 
 extern "C" __attribute__((visibility("default"))) int larvanto_window_main(int argc, char** argv,
-                                                                           const char* folder)
-{
+                                                                           const char* folder) {
     // Under X11, Qt hands each repaint to the server through shared memory and then waits for the
     // server's word that it is done: two more wake-ups for every blink of a caret at rest. This
     // window is small enough to send its pixels down the connection.

@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-int runWindow(int argc, char** argv, const std::string& programFolder)
-{
+int runWindow(int argc, char** argv, const std::string& programFolder) {
     const std::string path = programFolder + "/" + WindowModuleName;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

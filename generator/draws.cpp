@@ -80,7 +80,6 @@ std::u16string_view streetAt(int scelta) {
     return entryAt(streetPool, scelta);
 }
 
-
 PoolDraw drawGivenName(RandomSource& source) {
     return drawFromPool(source, &givenNameAt);
 }

@@ -21,8 +21,7 @@ constexpr int LoadingTicks = 40;
 
 } // namespace
 
-QString trimSpaces(const QString& text)
-{
+QString trimSpaces(const QString& text) {
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first) == u' ')
@@ -32,8 +31,7 @@ QString trimSpaces(const QString& text)
     return text.mid(first, last - first);
 }
 
-bool writeTaxCode(frmMain& form)
-{
+bool writeTaxCode(frmMain& form) {
     const auto nascita = ReadDate(u16view(form.txtDataNascita->text()));
     if (!nascita)
         return false;
@@ -46,8 +44,7 @@ bool writeTaxCode(frmMain& form)
     return true;
 }
 
-void cmdElabora_Click(frmMain& form)
-{
+void cmdElabora_Click(frmMain& form) {
     form.txtComune->setReadOnly(false);
     form.carica->setVisible(true);
     // Enabling a running timer changes nothing; QTimer::start would restart its interval.
@@ -70,8 +67,7 @@ void cmdElabora_Click(frmMain& form)
         MsgBox(QStringLiteral("La data di nascita non e' valida."), MsgStyle::OkOnly);
 }
 
-void Timer2_Timer(frmMain& form)
-{
+void Timer2_Timer(frmMain& form) {
     if (form.barra->value() != LoadingTicks)
         form.barra->setValue(form.barra->value() + 1);
     // Full, the bar waits for letters still on their way: locking the box and taking the focus
@@ -88,8 +84,7 @@ void Timer2_Timer(frmMain& form)
     form.Comuni.endReadTransaction();
 }
 
-void Timer1_Timer(frmMain& form)
-{
+void Timer1_Timer(frmMain& form) {
     // A directory in which nothing can be found would otherwise regenerate for ever. Either way
     // the tick has nothing to do until residente captures the marker again and restarts it.
     if (!form.appoggio.contains(QLatin1String("cocco"), Qt::CaseSensitive) ||

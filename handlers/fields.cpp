@@ -9,8 +9,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-void fallo(frmMain& form)
-{
+void fallo(frmMain& form) {
     const BirthDate date = drawBirthDate(form.Rnd);
     form.giorno = date.giorno;
     form.mese = date.mese;
@@ -18,8 +17,7 @@ void fallo(frmMain& form)
     form.txtDataNascita->setText(fromU16(BirthDateText(form.giorno, form.mese, form.anno)));
 }
 
-void comunone(frmMain& form)
-{
+void comunone(frmMain& form) {
     const BirthplaceLetters letters = drawBirthplaceLetters(form.Rnd);
     form.sceltaLettera1 = letters.sceltaLettera1;
     form.sceltaLettera2 = letters.sceltaLettera2;
@@ -37,8 +35,7 @@ void comunone(frmMain& form)
     form.SendKeys.send(form.lettera3 + form.lettera1 + form.lettera2, form.txtComune);
 }
 
-void cellulare(frmMain& form)
-{
+void cellulare(frmMain& form) {
     const MobileNumber mobile = drawMobileNumber(form.Rnd);
     form.numero = mobile.numero;
     form.cifra = mobile.cifra;
@@ -47,8 +44,7 @@ void cellulare(frmMain& form)
     form.txtcell->setText(form.appoggio);
 }
 
-void residente(frmMain& form)
-{
+void residente(frmMain& form) {
     const Residence residence = drawResidence(form.Rnd);
     form.scelta = residence.scelta;
     form.nomeVia = fromU16(residence.nomeVia);

@@ -16,8 +16,7 @@ namespace {
 const QString MissMarker = QStringLiteral("cocco");
 
 // Case-blind only for A to Z, as the directory's index orders names.
-QString upperAscii(QString text)
-{
+QString upperAscii(QString text) {
     for (QChar& c : text) {
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - (u'a' - u'A'));
@@ -25,8 +24,7 @@ QString upperAscii(QString text)
     return text;
 }
 
-std::optional<QString> readField(const frmMain& form, std::u16string_view name)
-{
+std::optional<QString> readField(const frmMain& form, std::u16string_view name) {
     auto value = form.Comuni.field(name);
     if (!value)
         return std::nullopt;
@@ -38,8 +36,7 @@ std::optional<QString> readField(const frmMain& form, std::u16string_view name)
 enum class Lookup { Blank, Completed, Found, Missed, Failed };
 
 // The lookup proper, on the typed text. Stops where the directory fails, leaving the rest undone.
-Lookup lookUp(frmMain& form, const QString& typed)
-{
+Lookup lookUp(frmMain& form, const QString& typed) {
     int colour = ColorBlack;
     if (typed.isEmpty()) {
         form.txtComune->Tag.clear();
@@ -105,8 +102,7 @@ Lookup lookUp(frmMain& form, const QString& typed)
 // failed to read. The person shows as incomplete, as after a miss: the marker in the province,
 // the cadastral code and the tax code, the box dark red, Tag the text looked up. No address is
 // drawn and appoggio keeps what it held, so the watchdog does not take the failure for a miss.
-void markIncomplete(frmMain& form, const QString& typed)
-{
+void markIncomplete(frmMain& form, const QString& typed) {
     form.txtProvincia->setText(MissMarker);
     form.txtCodice->setText(MissMarker);
     writeTaxCode(form);
@@ -117,8 +113,7 @@ void markIncomplete(frmMain& form, const QString& typed)
 
 } // namespace
 
-void txtComune_KeyUp(frmMain& form, int /*KeyCode*/, int /*Shift*/)
-{
+void txtComune_KeyUp(frmMain& form, int /*KeyCode*/, int /*Shift*/) {
     const QString typed = trimSpaces(form.txtComune->text());
     const Lookup outcome = lookUp(form, typed);
     if (outcome == Lookup::Completed) {

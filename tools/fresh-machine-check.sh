@@ -139,13 +139,13 @@ clone() {
 # in_root [--user] COMMAND: runs the shell COMMAND in the clone inside the root, as root (or as
 # nobody), with a clean environment as a fresh login has it: no display.
 in_root() {
-    local spec=() home=/root
+    local who=() home=/root
     if [[ $1 == --user ]]; then
-        spec=(--userspec=nobody:nogroup)
+        who=(--userspec=nobody:nogroup)
         home=/tmp
         shift
     fi
-    chroot "${spec[@]}" "$root" /usr/bin/env -i HOME=$home LANG=C.UTF-8 TERM=dumb \
+    chroot "${who[@]}" "$root" /usr/bin/env -i HOME=$home LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd /srv/larvanto && $1"
 }

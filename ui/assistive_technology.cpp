@@ -11,19 +11,16 @@ constexpr char HiddenProperty[] = "larvantoHiddenFromAssistiveTechnology";
 // A box with its text and caret, nothing on screen and nothing to act on.
 class HiddenBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit HiddenBoxAccessible(QLineEdit* box) : QAccessibleWidget(box, QAccessible::EditableText)
-    {
-    }
+    explicit HiddenBoxAccessible(QLineEdit* box)
+        : QAccessibleWidget(box, QAccessible::EditableText) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
+    void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QAccessible::State state() const override
-    {
+    QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.invisible = true;
         state.offscreen = true;
@@ -32,16 +29,14 @@ public:
         return state;
     }
 
-    QString text(int startOffset, int endOffset) const override
-    {
+    QString text(int startOffset, int endOffset) const override {
         return box()->text().mid(startOffset, endOffset - startOffset);
     }
     int characterCount() const override { return int(box()->text().size()); }
     int cursorPosition() const override { return box()->cursorPosition(); }
     void setCursorPosition(int) override {}
     int selectionCount() const override { return 0; }
-    void selection(int, int* startOffset, int* endOffset) const override
-    {
+    void selection(int, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = 0;
     }
     void addSelection(int, int) override {}
@@ -50,8 +45,7 @@ public:
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override
-    {
+    QString attributes(int, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = 0;
         return {};
     }
@@ -60,8 +54,7 @@ private:
     QLineEdit* box() const { return static_cast<QLineEdit*>(widget()); }
 };
 
-QAccessibleInterface* hiddenBoxAccessible(const QString& /*className*/, QObject* object)
-{
+QAccessibleInterface* hiddenBoxAccessible(const QString& /*className*/, QObject* object) {
     auto* box = qobject_cast<QLineEdit*>(object);
     if (box && box->property(HiddenProperty).toBool())
         return new HiddenBoxAccessible(box);
@@ -70,8 +63,7 @@ QAccessibleInterface* hiddenBoxAccessible(const QString& /*className*/, QObject*
 
 } // namespace
 
-void hideFromAssistiveTechnology(QLineEdit* box)
-{
+void hideFromAssistiveTechnology(QLineEdit* box) {
     static const bool installed = (QAccessible::installFactory(hiddenBoxAccessible), true);
     (void)installed;
     box->setProperty(HiddenProperty, true);

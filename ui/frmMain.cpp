@@ -11,10 +11,10 @@
 #include "ui/screen_fit.h"
 #include "ui/taskbar.h"
 #include "ui/twips.h"
-#include "ui/window_frame.h"
-#include "ui/x11.h"
 #include "ui/widgets/caption_frame.h"
 #include "ui/widgets/progress_bar.h"
+#include "ui/window_frame.h"
+#include "ui/x11.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -35,8 +35,7 @@ constexpr int ComuneTypedLimit = 40;
 // How long after the first show the window manager's frame may still change the placement, ms.
 constexpr int FrameSettleTime = 2000;
 
-void styleBox(QWidget* box)
-{
+void styleBox(QWidget* box) {
     box->setFont(boxFont());
     box->setAutoFillBackground(true);
     setBackColor(box, ColorGreen);
@@ -46,8 +45,7 @@ void styleBox(QWidget* box)
 // A white caption on the black window. Its size follows the text; the right edge stays where the
 // layout puts it, so the captions line up against the boxes whatever the face's widths.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top,
-                  int width)
-{
+                  int width) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(labelFont());
@@ -60,8 +58,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int
 }
 
 template <typename Box>
-Box* makeBox(Box* box, const char* name, const QRect& geometry, const QString& accessibleName)
-{
+Box* makeBox(Box* box, const char* name, const QRect& geometry, const QString& accessibleName) {
     box->setObjectName(QLatin1String(name));
     box->setGeometry(geometry);
     box->setAccessibleName(accessibleName);
@@ -70,8 +67,7 @@ Box* makeBox(Box* box, const char* name, const QRect& geometry, const QString& a
 }
 
 TextBox* makeLockedBox(QWidget* parent, const char* name, const QRect& geometry,
-                       const QString& accessibleName)
-{
+                       const QString& accessibleName) {
     auto* box = makeBox(new TextBox(parent), name, geometry, accessibleName);
     box->setReadOnly(true);
     return box;
@@ -81,8 +77,7 @@ TextBox* makeLockedBox(QWidget* parent, const char* name, const QRect& geometry,
 
 frmMain::frmMain(std::string programFolder, QWidget* parent)
     : QDialog(parent), Rnd(RandomSource::fromSystem()), SendKeys(this),
-      m_programFolder(std::move(programFolder))
-{
+      m_programFolder(std::move(programFolder)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Larvanto v. " LARVANTO_VERSION));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -105,14 +100,11 @@ frmMain::frmMain(std::string programFolder, QWidget* parent)
 }
 
 frmMain::frmMain(const QString& programFolder, QWidget* parent)
-    : frmMain(QFile::encodeName(programFolder).toStdString(), parent)
-{
-}
+    : frmMain(QFile::encodeName(programFolder).toStdString(), parent) {}
 
 frmMain::~frmMain() = default;
 
-void frmMain::buildControls()
-{
+void frmMain::buildControls() {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twipsRect(120, 0, 4995, 2325));
@@ -155,15 +147,15 @@ void frmMain::buildControls()
     txtCodiceFiscale = makeLockedBox(this, "txtCodiceFiscale", twipsRect(1800, 5040, 3255, 285),
                                      tr("Codice fiscale"));
     Label5 = makeLabel(this, "Label5", tr("Codice fiscale:"), 360, 5040, 1365);
-    txtProvincia = makeLockedBox(this, "txtProvincia", twipsRect(4560, 3960, 495, 285),
-                                 tr("Provincia"));
+    txtProvincia =
+        makeLockedBox(this, "txtProvincia", twipsRect(4560, 3960, 495, 285), tr("Provincia"));
 
     // Beyond the right edge of the client area: never seen, it only holds the cadastral code.
     // Hidden from screen readers before it has a name, which would make them look at it.
     auto* codice = new TextBox(this);
     hideFromAssistiveTechnology(codice);
-    txtCodice = makeBox(codice, "txtCodice", twipsRect(5640, 1680, 975, 285),
-                        tr("Codice catastale"));
+    txtCodice =
+        makeBox(codice, "txtCodice", twipsRect(5640, 1680, 975, 285), tr("Codice catastale"));
     txtCodice->setEnabled(false);
 
     txtcell = makeLockedBox(this, "txtcell", twipsRect(1800, 4320, 3255, 285), tr("Cellulare"));
@@ -220,11 +212,10 @@ void frmMain::buildControls()
     Timer2->setTimerType(Qt::PreciseTimer);
 }
 
-void frmMain::setTabOrder()
-{
-    const QWidget* order[] = {txtCognome, txtNome, txtDataNascita, cboSesso,
-                              txtComune,  cmdElabora, cmdExit, txtCodiceFiscale,
-                              txtProvincia, txtCodice, txtcell, txthome};
+void frmMain::setTabOrder() {
+    const QWidget* order[] = {txtCognome,   txtNome,    txtDataNascita, cboSesso,
+                              txtComune,    cmdElabora, cmdExit,        txtCodiceFiscale,
+                              txtProvincia, txtCodice,  txtcell,        txthome};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
     for (QLabel* label : findChildren<QLabel*>())
@@ -232,8 +223,7 @@ void frmMain::setTabOrder()
     carica->setFocusPolicy(Qt::NoFocus);
 }
 
-void frmMain::wireOwnHandlers()
-{
+void frmMain::wireOwnHandlers() {
     connect(txtNome, &QLineEdit::textChanged, this, &frmMain::enableElabora);
     connect(txtDataNascita, &QLineEdit::textChanged, this, &frmMain::enableElabora);
     connect(txtComune, &QLineEdit::textChanged, this, &frmMain::enableElabora);
@@ -243,19 +233,16 @@ void frmMain::wireOwnHandlers()
     txtComune->installEventFilter(this);
 }
 
-void frmMain::enableElabora()
-{
+void frmMain::enableElabora() {
     cmdElabora->setEnabled(true);
 }
 
-void frmMain::txtDataNascita_LostFocus()
-{
-    setForeColor(txtDataNascita, IsDate(u16view(txtDataNascita->text())) ? ColorBlack
-                                                                         : ColorDarkRed);
+void frmMain::txtDataNascita_LostFocus() {
+    setForeColor(txtDataNascita,
+                 IsDate(u16view(txtDataNascita->text())) ? ColorBlack : ColorDarkRed);
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
-{
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtDataNascita && event->type() == QEvent::FocusOut) {
         // Switching to another window, or a message box opening, is no loss of focus here.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -267,15 +254,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         if (key->isAutoRepeat())
             return QDialog::eventFilter(watched, event);
         const auto mods = key->modifiers();
-        const int shift = (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
-                          (mods & Qt::AltModifier ? 4 : 0);
+        const int shift = (mods & Qt::ShiftModifier ? 1 : 0) |
+                          (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
         emit txtComune_KeyUp(key->key(), shift);
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void frmMain::showEvent(QShowEvent* event)
-{
+void frmMain::showEvent(QShowEvent* event) {
     if (!m_shownOnce) {
         m_shownOnce = true;
         keepOffTaskBar(this);
@@ -294,8 +280,7 @@ void frmMain::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void frmMain::moveEvent(QMoveEvent* event)
-{
+void frmMain::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     // Otherwise the frame comes with the move that puts the mapped window into it, or later: the
     // window is placed again once it is there, if it differs from the one expected.
@@ -309,8 +294,7 @@ void frmMain::moveEvent(QMoveEvent* event)
         placeOnScreen(frame);
 }
 
-QMargins frmMain::expectedFrame()
-{
+QMargins frmMain::expectedFrame() {
     const auto extents = frameExtentsBeforeMapping(this);
     if (!extents)
         return {};
@@ -321,8 +305,7 @@ QMargins frmMain::expectedFrame()
                     qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
 }
 
-void frmMain::placeOnScreen(const QMargins& frame)
-{
+void frmMain::placeOnScreen(const QMargins& frame) {
     const QScreen* screen = this->screen();
     if (!screen)
         return;
@@ -332,8 +315,7 @@ void frmMain::placeOnScreen(const QMargins& frame)
     setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size()));
 }
 
-void frmMain::closeEvent(QCloseEvent* event)
-{
+void frmMain::closeEvent(QCloseEvent* event) {
     if (m_ending) {
         event->accept();
         return;
@@ -349,15 +331,13 @@ void frmMain::closeEvent(QCloseEvent* event)
     endProgram();
 }
 
-void frmMain::reject()
-{
+void frmMain::reject() {
     // Esc, and anything else that would dismiss the dialog, works as a click on "E&sci".
     if (!m_ending && cmdExit->isEnabled())
         cmdExit->click();
 }
 
-void frmMain::endProgram()
-{
+void frmMain::endProgram() {
     m_ending = true;
     Timer1->stop();
     Timer2->stop();

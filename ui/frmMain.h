@@ -37,7 +37,8 @@ public:
 
     const std::string& programFolder() const { return m_programFolder; }
 
-    // Controls, by their own names. The boxes are TextBoxes, so that code writes show from the start.
+    // Controls, by their own names. The boxes are TextBoxes, so that code writes show from the
+    // start.
     TextBox* txtCognome;
     TextBox* txtNome;
     TextBox* txtDataNascita;

@@ -11,17 +11,14 @@ const QEvent::Type KeystrokeEventType = static_cast<QEvent::Type>(QEvent::regist
 class KeystrokeEvent : public QEvent {
 public:
     KeystrokeEvent(QChar c, unsigned gen, QWidget* to)
-        : QEvent(KeystrokeEventType), character(c), generation(gen), target(to), targeted(to)
-    {
-    }
+        : QEvent(KeystrokeEventType), character(c), generation(gen), target(to), targeted(to) {}
     QChar character;
     unsigned generation;
     QPointer<QWidget> target;
     bool targeted;
 };
 
-int keyCodeFor(QChar c)
-{
+int keyCodeFor(QChar c) {
     const QChar upper = c.toUpper();
     if ((upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9') || upper == u' ')
         return upper.unicode();
@@ -32,22 +29,19 @@ int keyCodeFor(QChar c)
 
 KeystrokeQueue::KeystrokeQueue(QWidget* window) : QObject(window), m_window(window) {}
 
-void KeystrokeQueue::send(const QString& text, QWidget* target)
-{
+void KeystrokeQueue::send(const QString& text, QWidget* target) {
     for (const QChar c : text) {
         ++m_pending;
         QCoreApplication::postEvent(this, new KeystrokeEvent(c, m_generation, target));
     }
 }
 
-void KeystrokeQueue::clear()
-{
+void KeystrokeQueue::clear() {
     ++m_generation;
     m_pending = 0;
 }
 
-void KeystrokeQueue::customEvent(QEvent* event)
-{
+void KeystrokeQueue::customEvent(QEvent* event) {
     if (event->type() != KeystrokeEventType)
         return;
     const auto* keystroke = static_cast<KeystrokeEvent*>(event);
@@ -62,8 +56,7 @@ void KeystrokeQueue::customEvent(QEvent* event)
         type(keystroke->character, target);
 }
 
-void KeystrokeQueue::type(QChar character, QWidget* target)
-{
+void KeystrokeQueue::type(QChar character, QWidget* target) {
     const int key = keyCodeFor(character);
     const QString text(character);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -76,8 +69,7 @@ void KeystrokeQueue::type(QChar character, QWidget* target)
     QCoreApplication::sendEvent(target, &release);
 }
 
-bool KeystrokeQueue::eventFilter(QObject* watched, QEvent* event)
-{
+bool KeystrokeQueue::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept();
         return true;

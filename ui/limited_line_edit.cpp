@@ -13,8 +13,7 @@
 namespace {
 
 // Pasted text lands on one line, as QLineEdit itself does with it.
-QString singleLine(QString text)
-{
+QString singleLine(QString text) {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.remove(QLatin1Char('\r'));
     return text;
@@ -23,30 +22,25 @@ QString singleLine(QString text)
 } // namespace
 
 LimitedLineEdit::LimitedLineEdit(int typedLimit, QWidget* parent)
-    : TextBox(parent), m_limit(typedLimit)
-{
-}
+    : TextBox(parent), m_limit(typedLimit) {}
 
-int LimitedLineEdit::room() const
-{
+int LimitedLineEdit::room() const {
     const int kept = int(text().size()) - int(selectedText().size());
     return std::max(0, m_limit - kept);
 }
 
-void LimitedLineEdit::insertLimited(const QString& text)
-{
+void LimitedLineEdit::insertLimited(const QString& text) {
     if (isReadOnly())
         return;
     insert(singleLine(text).left(room()));
 }
 
-void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
-{
+void LimitedLineEdit::keyPressEvent(QKeyEvent* event) {
     // Whatever QLineEdit would insert counts: surrogate pairs and format characters such as the
     // zero-width joiner too, not only what QChar calls printable.
     const QString typed = event->text();
-    const auto modifiers = event->modifiers() &
-                           ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const auto modifiers =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
     const bool insertsText = modifiers == Qt::NoModifier && !typed.isEmpty() &&
                              typed.at(0).category() != QChar::Other_Control;
     if (insertsText) {
@@ -69,8 +63,7 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
     TextBox::keyPressEvent(event);
 }
 
-void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event)
-{
+void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The standard Paste entry would bypass the limit: route it through insertLimited. Qt names
@@ -87,8 +80,7 @@ void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event)
-{
+void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
         if (!isReadOnly()) {
             setCursorPosition(cursorPositionAt(event->position().toPoint()));
@@ -100,8 +92,7 @@ void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event)
     TextBox::mouseReleaseEvent(event);
 }
 
-void LimitedLineEdit::dropEvent(QDropEvent* event)
-{
+void LimitedLineEdit::dropEvent(QDropEvent* event) {
     if (isReadOnly() || !event->mimeData()->hasText()) {
         event->ignore();
         return;
@@ -112,8 +103,7 @@ void LimitedLineEdit::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
 }
 
-void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)
-{
+void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty() && event->commitString().size() > room() &&
         !isReadOnly()) {
         QInputMethodEvent cut(event->preeditString(), event->attributes());

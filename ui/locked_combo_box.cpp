@@ -12,12 +12,9 @@ namespace {
 class LockedComboBoxAccessible : public QAccessibleWidget {
 public:
     explicit LockedComboBoxAccessible(LockedComboBox* list)
-        : QAccessibleWidget(list, QAccessible::ComboBox)
-    {
-    }
+        : QAccessibleWidget(list, QAccessible::ComboBox) {}
 
-    QString text(QAccessible::Text which) const override
-    {
+    QString text(QAccessible::Text which) const override {
         if (which == QAccessible::Value)
             return list()->currentText();
         return QAccessibleWidget::text(which);
@@ -25,12 +22,10 @@ public:
 
     // The entries, as Qt's own list offers them: its drop-down view.
     int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override
-    {
+    QAccessibleInterface* child(int index) const override {
         return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
+    int indexOfChild(const QAccessibleInterface* child) const override {
         return child && child->object() == list()->view() ? 0 : -1;
     }
 
@@ -38,8 +33,7 @@ private:
     LockedComboBox* list() const { return static_cast<LockedComboBox*>(widget()); }
 };
 
-QAccessibleInterface* lockedComboBoxAccessible(const QString& className, QObject* object)
-{
+QAccessibleInterface* lockedComboBoxAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String(LockedComboBox::staticMetaObject.className()))
         return new LockedComboBoxAccessible(static_cast<LockedComboBox*>(object));
     return nullptr;
@@ -47,20 +41,17 @@ QAccessibleInterface* lockedComboBoxAccessible(const QString& className, QObject
 
 } // namespace
 
-LockedComboBox::LockedComboBox(QWidget* parent) : QComboBox(parent)
-{
+LockedComboBox::LockedComboBox(QWidget* parent) : QComboBox(parent) {
     static const bool accessible = (QAccessible::installFactory(lockedComboBoxAccessible), true);
     (void)accessible;
 }
 
-void LockedComboBox::showPopup()
-{
+void LockedComboBox::showPopup() {
     if (!m_locked)
         QComboBox::showPopup();
 }
 
-void LockedComboBox::keyPressEvent(QKeyEvent* event)
-{
+void LockedComboBox::keyPressEvent(QKeyEvent* event) {
     if (!m_locked) {
         QComboBox::keyPressEvent(event);
         return;
@@ -79,16 +70,14 @@ void LockedComboBox::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void LockedComboBox::wheelEvent(QWheelEvent* event)
-{
+void LockedComboBox::wheelEvent(QWheelEvent* event) {
     if (m_locked)
         event->accept();
     else
         QComboBox::wheelEvent(event);
 }
 
-void LockedComboBox::mousePressEvent(QMouseEvent* event)
-{
+void LockedComboBox::mousePressEvent(QMouseEvent* event) {
     if (m_locked) {
         setFocus(Qt::MouseFocusReason);
         event->accept();
@@ -97,8 +86,7 @@ void LockedComboBox::mousePressEvent(QMouseEvent* event)
     QComboBox::mousePressEvent(event);
 }
 
-void LockedComboBox::paintEvent(QPaintEvent* /*event*/)
-{
+void LockedComboBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     QStyleOptionFrame field;
     field.initFrom(this);

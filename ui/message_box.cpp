@@ -5,14 +5,12 @@
 
 namespace {
 
-MessageBoxAnswerer& answerer()
-{
+MessageBoxAnswerer& answerer() {
     static MessageBoxAnswerer instance;
     return instance;
 }
 
-int showBox(const MessageBoxCall& call)
-{
+int showBox(const MessageBoxCall& call) {
     const bool yesNo = (call.style & 0x0F) == MsgStyle::YesNo;
     const bool question = (call.style & 0x70) == MsgStyle::Question;
 
@@ -31,16 +29,14 @@ int showBox(const MessageBoxCall& call)
 
 } // namespace
 
-int MsgBox(const QString& prompt, int style, const QString& title)
-{
-    const MessageBoxCall call{prompt, title.isEmpty() ? QString::fromUtf16(ApplicationTitle) : title,
-                              style};
+int MsgBox(const QString& prompt, int style, const QString& title) {
+    const MessageBoxCall call{
+        prompt, title.isEmpty() ? QString::fromUtf16(ApplicationTitle) : title, style};
     if (answerer())
         return answerer()(call);
     return showBox(call);
 }
 
-void setMessageBoxAnswerer(MessageBoxAnswerer next)
-{
+void setMessageBoxAnswerer(MessageBoxAnswerer next) {
     answerer() = std::move(next);
 }

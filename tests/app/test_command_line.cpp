@@ -24,8 +24,7 @@ private slots:
 
 using Action = CommandLine::Action;
 
-void TestCommandLine::actions_data()
-{
+void TestCommandLine::actions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("textStart");
@@ -43,15 +42,13 @@ void TestCommandLine::actions_data()
                             << "Unexpected argument 'word'.";
     QTest::newRow("--version=1") << QStringList{"--version=1"} << int(Action::Refuse)
                                  << "Unexpected value after '--version'.";
-    QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"}
-                                         << int(Action::Refuse)
+    QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"} << int(Action::Refuse)
                                          << "Unexpected argument '--count'.";
     QTest::newRow("a value may start with a dash")
         << QStringList{"--count", "5", "--output", "-x.csv"} << int(Action::Bulk) << "";
 }
 
-void TestCommandLine::actions()
-{
+void TestCommandLine::actions() {
     QFETCH(QStringList, arguments);
     QFETCH(int, action);
     QFETCH(QString, textStart);
@@ -66,16 +63,17 @@ void TestCommandLine::actions()
         QVERIFY2(parsed.text.find('\n') == std::string::npos, "a refusal is one line");
 }
 
-void TestCommandLine::bulkOptions_data()
-{
+void TestCommandLine::bulkOptions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected"); // count format seed skip jobs header output directory
 
     QTest::newRow("--count alone") << QStringList{"--count", "5"} << "5 csv - 0 - header - -";
     QTest::newRow("every option")
-        << QStringList{"--count", "1000000000000", "--format", "jsonl", "--seed",
-                       "18446744073709551615", "--skip", "1000000000000000", "--jobs", "256",
-                       "--no-header", "--output", "out.jsonl", "--directory", "d.mdb"}
+        << QStringList{"--count",   "1000000000000",    "--format",
+                       "jsonl",     "--seed",           "18446744073709551615",
+                       "--skip",    "1000000000000000", "--jobs",
+                       "256",       "--no-header",      "--output",
+                       "out.jsonl", "--directory",      "d.mdb"}
         << "1000000000000 jsonl 18446744073709551615 1000000000000000 256 no-header out.jsonl "
            "d.mdb";
     QTest::newRow("= forms and zeros")
@@ -83,12 +81,11 @@ void TestCommandLine::bulkOptions_data()
         << "7 tsv 0 0 1 header - -";
     QTest::newRow("json") << QStringList{"--format", "json", "--count", "1"}
                           << "1 json - 0 - header - -";
-    QTest::newRow("single dashes") << QStringList{"-count", "5", "-jobs", "2", "-no-header"}
-                                   << "5 csv - 0 2 no-header - -";
+    QTest::newRow("single dashes")
+        << QStringList{"-count", "5", "-jobs", "2", "-no-header"} << "5 csv - 0 2 no-header - -";
 }
 
-void TestCommandLine::bulkOptions()
-{
+void TestCommandLine::bulkOptions() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
     std::vector<std::string> argv{"larvanto"};
@@ -101,8 +98,11 @@ void TestCommandLine::bulkOptions()
     const auto number = [](const auto& value) {
         return value ? QString::number(*value) : QStringLiteral("-");
     };
-    const QString got = QStringList{QString::number(o.count), formats[int(o.format)],
-                                    number(o.seed), QString::number(o.skip), number(o.jobs),
+    const QString got = QStringList{QString::number(o.count),
+                                    formats[int(o.format)],
+                                    number(o.seed),
+                                    QString::number(o.skip),
+                                    number(o.jobs),
                                     o.header ? "header" : "no-header",
                                     o.output ? QString::fromStdString(*o.output) : "-",
                                     o.directory ? QString::fromStdString(*o.directory) : "-"}
@@ -110,8 +110,7 @@ void TestCommandLine::bulkOptions()
     QCOMPARE(got, expected);
 }
 
-void TestCommandLine::bulkRefusals_data()
-{
+void TestCommandLine::bulkRefusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
 
@@ -124,21 +123,20 @@ void TestCommandLine::bulkRefusals_data()
         << "--skip needs a whole number from 0 to 1000000000000000, not '1000000000000001'.";
     QTest::newRow("--format") << QStringList{"--count", "5", "--format", "xml"}
                               << "--format must be csv, tsv, json or jsonl, not 'xml'.";
-    QTest::newRow("--skip without --count") << QStringList{"--skip", "5"}
-                                            << "--skip needs --count.";
-    QTest::newRow("--no-header without --count") << QStringList{"--no-header"}
-                                                 << "--no-header needs --count.";
+    QTest::newRow("--skip without --count")
+        << QStringList{"--skip", "5"} << "--skip needs --count.";
+    QTest::newRow("--no-header without --count")
+        << QStringList{"--no-header"} << "--no-header needs --count.";
     QTest::newRow("twice") << QStringList{"--count", "5", "--seed", "1", "--seed", "2"}
                            << "--seed is given more than once.";
-    QTest::newRow("empty file name") << QStringList{"--count", "5", "--output", ""}
-                                     << "--output needs a file name.";
+    QTest::newRow("empty file name")
+        << QStringList{"--count", "5", "--output", ""} << "--output needs a file name.";
     QTest::newRow("a value that is not UTF-8")
         << QStringList{"--count", QString::fromLatin1("5\xff\x1b")}
         << "--count needs a whole number from 1 to 1000000000000, not '5\\xff\\x1b'.";
 }
 
-void TestCommandLine::bulkRefusals()
-{
+void TestCommandLine::bulkRefusals() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, reason);
     std::vector<std::string> argv{"larvanto"};
@@ -149,8 +147,7 @@ void TestCommandLine::bulkRefusals()
     QCOMPARE(QString::fromStdString(parsed.text), reason);
 }
 
-void TestCommandLine::printableText_data()
-{
+void TestCommandLine::printableText_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("shown");
     QTest::newRow("ASCII") << QByteArray("/tmp/x.csv") << QByteArray("/tmp/x.csv");
@@ -163,34 +160,51 @@ void TestCommandLine::printableText_data()
     QTest::newRow("C1 control") << QByteArray("\xc2\x85") << QByteArray("\\xc2\\x85");
 }
 
-void TestCommandLine::printableText()
-{
+void TestCommandLine::printableText() {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, shown);
     QCOMPARE(QByteArray::fromStdString(printable(bytes.toStdString())), shown);
 }
 
-void TestCommandLine::display_data()
-{
+void TestCommandLine::display_data() {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("x11");
     QTest::addColumn<QString>("wayland");
     QTest::addColumn<bool>("canStart");
 
-    QTest::newRow("nothing set") << "" << "" << "" << false;
-    QTest::newRow("DISPLAY") << "" << ":0" << "" << true;
-    QTest::newRow("WAYLAND_DISPLAY") << "" << "" << "wayland-0" << true;
-    QTest::newRow("xcb without DISPLAY") << "xcb" << "" << "wayland-0" << false;
-    QTest::newRow("xcb with DISPLAY") << "xcb" << ":1" << "" << true;
-    QTest::newRow("wayland without it") << "wayland" << ":1" << "" << false;
-    QTest::newRow("offscreen") << "offscreen" << "" << "" << true;
-    QTest::newRow("list falls back to xcb") << "wayland;xcb" << ":1" << "" << true;
-    QTest::newRow("list of nothing usable") << "wayland;xcb" << "" << "" << false;
-    QTest::newRow("xcb with options") << "xcb:nograb" << ":1" << "" << true;
+    QTest::newRow("nothing set") << ""
+                                 << ""
+                                 << "" << false;
+    QTest::newRow("DISPLAY") << ""
+                             << ":0"
+                             << "" << true;
+    QTest::newRow("WAYLAND_DISPLAY") << ""
+                                     << ""
+                                     << "wayland-0" << true;
+    QTest::newRow("xcb without DISPLAY") << "xcb"
+                                         << ""
+                                         << "wayland-0" << false;
+    QTest::newRow("xcb with DISPLAY") << "xcb"
+                                      << ":1"
+                                      << "" << true;
+    QTest::newRow("wayland without it") << "wayland"
+                                        << ":1"
+                                        << "" << false;
+    QTest::newRow("offscreen") << "offscreen"
+                               << ""
+                               << "" << true;
+    QTest::newRow("list falls back to xcb") << "wayland;xcb"
+                                            << ":1"
+                                            << "" << true;
+    QTest::newRow("list of nothing usable") << "wayland;xcb"
+                                            << ""
+                                            << "" << false;
+    QTest::newRow("xcb with options") << "xcb:nograb"
+                                      << ":1"
+                                      << "" << true;
 }
 
-void TestCommandLine::display()
-{
+void TestCommandLine::display() {
     QFETCH(QString, platform);
     QFETCH(QString, x11);
     QFETCH(QString, wayland);

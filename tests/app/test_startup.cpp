@@ -1,11 +1,11 @@
 #include "directory_fixture.h"
 #include "window_fixture.h"
 
+#include "app/startup.h"
 #include "directory/municipality_store.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
-#include "app/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -323,8 +323,9 @@ void TestStartup::anyFolderAndNoHang_data() {
     QTest::newRow("a Latin-1 folder name") << QByteArray("citt\xe0") << QString();
     QTest::newRow("a 600-byte folder path") << QByteArray("600") << QString();
     QTest::newRow("a folder path too long by one byte")
-        << QByteArray("4077") << "FasMsg: 14 unable to open database file: its full path is "
-                                 "4088 bytes long, and at most 4087 can be read";
+        << QByteArray("4077")
+        << "FasMsg: 14 unable to open database file: its full path is "
+           "4088 bytes long, and at most 4087 can be read";
 }
 
 // The folder the program runs from is bytes, whatever they are; a directory file that would block

@@ -6,10 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -97,8 +97,8 @@ bool MakeFixture(const QString& kind, const QString& path) {
         }
         std::copy(name.begin(), name.end(), address.sun_path);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address),
-                                           sizeof address) == 0;
+        const bool bound =
+            fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         if (fd >= 0) {
             close(fd);
         }
@@ -109,8 +109,8 @@ bool MakeFixture(const QString& kind, const QString& path) {
     }
     if (kind == u"WAL mode, no -wal or -shm") {
         // The last connection to close removes both.
-        return makeDatabase(path, {comuniTable, comuniRows, comuniIndex,
-                                   "PRAGMA journal_mode=WAL"}) &&
+        return makeDatabase(path,
+                            {comuniTable, comuniRows, comuniIndex, "PRAGMA journal_mode=WAL"}) &&
                !QFile::exists(path + "-wal") && !QFile::exists(path + "-shm");
     }
     if (kind == u"index on the province") {
@@ -321,9 +321,10 @@ void TestMunicipalityStore::openSteps_data() {
     QTest::newRow("text file") << "text"
                                << "database"
                                << "26 file is not a database";
-    QTest::newRow("folder") << "folder"
-                            << "database"
-                            << "14 unable to open database file: Comuni.mdb is a folder, not a file";
+    QTest::newRow("folder")
+        << "folder"
+        << "database"
+        << "14 unable to open database file: Comuni.mdb is a folder, not a file";
     QTest::newRow("link to a folder")
         << "link to a folder"
         << "database"
@@ -335,9 +336,10 @@ void TestMunicipalityStore::openSteps_data() {
         << "link to a FIFO"
         << "database"
         << "14 unable to open database file: Comuni.mdb is a FIFO, not a file";
-    QTest::newRow("socket") << "socket"
-                            << "database"
-                            << "14 unable to open database file: Comuni.mdb is a socket, not a file";
+    QTest::newRow("socket")
+        << "socket"
+        << "database"
+        << "14 unable to open database file: Comuni.mdb is a socket, not a file";
     QTest::newRow("link to /dev/null")
         << "link to /dev/null"
         << "database"
@@ -700,7 +702,9 @@ void TestMunicipalityStore::readTransactionIsOneSnapshot() {
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer, SQLITE_OPEN_READWRITE,
                              nullptr),
              SQLITE_OK);
-    const auto write = [writer](const char* sql) { return sqlite3_exec(writer, sql, nullptr, nullptr, nullptr); };
+    const auto write = [writer](const char* sql) {
+        return sqlite3_exec(writer, sql, nullptr, nullptr, nullptr);
+    };
 
     QCOMPARE(CodeAt(Comuni, u"Roma"), "H501");
     QCOMPARE(write("UPDATE Comuni SET COMU_COD = 'Z999' WHERE COMU_DESCR = 'Roma'"), SQLITE_BUSY);
@@ -732,10 +736,13 @@ void TestMunicipalityStore::uncommittedChangesAreNeverShown_data() {
     const QString hotJournal = "8 attempt to write a readonly database: a journal beside it holds "
                                "an unfinished change that only a program allowed to write the "
                                "file may roll back";
-    QTest::newRow("writer holding RESERVED, its change in its cache")
-        << "reserved" << "H501" << "no error";
+    QTest::newRow("writer holding RESERVED, its change in its cache") << "reserved"
+                                                                      << "H501"
+                                                                      << "no error";
     QTest::newRow("writer holding EXCLUSIVE, its change spilled into the file")
-        << "spilled" << "5 database is locked" << "5 database is locked";
+        << "spilled"
+        << "5 database is locked"
+        << "5 database is locked";
     QTest::newRow("writer crashed after spilling: a hot journal")
         << "crashed" << hotJournal << hotJournal;
 }
@@ -764,7 +771,8 @@ void TestMunicipalityStore::uncommittedChangesAreNeverShown() {
                             "WHERE i < 2000) INSERT INTO Comuni SELECT 'Roma ' || i, 'RM', "
                             "hex(randomblob(250)) FROM n"),
                  "ok");
-        QVERIFY2(QFileInfo(path).size() > committedSize, "the writer spilled nothing into the file");
+        QVERIFY2(QFileInfo(path).size() > committedSize,
+                 "the writer spilled nothing into the file");
         if (writerState == u"crashed") {
             writer.crash();
             QVERIFY(QFile::exists(path + "-journal"));
@@ -800,8 +808,10 @@ void TestMunicipalityStore::walFile_data() {
     const QString walAlone = "14 unable to open database file: it is in WAL mode, and a reader "
                              "that writes nothing can read it only while its -wal and -shm files "
                              "lie beside it";
-    QTest::newRow("committed frames, writer still connected") << true << "" << "no error";
-    QTest::newRow("committed frames, writer crashed") << false << "" << "no error";
+    QTest::newRow("committed frames, writer still connected") << true << ""
+                                                              << "no error";
+    QTest::newRow("committed frames, writer crashed") << false << ""
+                                                      << "no error";
     QTest::newRow("committed frames, writer crashed, -shm gone") << false << "-shm" << walAlone;
     QTest::newRow("committed frames, writer crashed, -wal gone") << false << "-wal" << walAlone;
 }

@@ -28,7 +28,8 @@ struct Municipality {
     QString code;
 };
 
-// Every row of table Comuni by name (a name may stand more than once), read without writing; empty when the file cannot be read.
+// Every row of table Comuni by name (a name may stand more than once), read without writing; empty
+// when the file cannot be read.
 QMultiHash<QString, Municipality> readComuni(const QString& path);
 // Rows of table Comuni, or -1 when they cannot be counted.
 qint64 countComuni(const QString& path);

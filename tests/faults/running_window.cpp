@@ -2,8 +2,8 @@
 
 #include "handlers/cycle.h"
 
-#include "ui/frmMain.h"
 #include "app/startup.h"
+#include "ui/frmMain.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,7 +1,7 @@
+#include "app/startup.h"
 #include "generator/random_source.h"
 #include "ui/frmMain.h"
 #include "ui/message_box.h"
-#include "app/startup.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
+#include "app/startup.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/message_box.h"
-#include "app/startup.h"
 
 #include <benchmark/benchmark.h>
 

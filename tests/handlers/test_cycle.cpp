@@ -1,15 +1,15 @@
+#include "app/startup.h"
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "directory/municipality_store.h"
-#include "handlers/cycle.h"
 #include "generator/draws.h"
+#include "handlers/cycle.h"
 #include "handlers/fields.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
-#include "app/startup.h"
 #include "ui/widgets/progress_bar.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "directory/municipality_store.h"
@@ -8,18 +9,17 @@
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
-#include "app/startup.h"
 #include "ui/widgets/progress_bar.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QKeyEvent>
-#include <QSet>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -160,9 +160,9 @@ QString TestEndToEnd::restingFault(const frmMain& form) {
     if (form.txtCodice->text() != code)
         return fail(QStringLiteral("cadastral code"));
 
-    const QString expected = fromU16(
-        CalcoloCodFis(u16view(form.txtCognome->text()), u16view(form.txtNome->text()),
-                      ToDate(u16view(form.txtDataNascita->text())), u"M", u16view(code)));
+    const QString expected =
+        fromU16(CalcoloCodFis(u16view(form.txtCognome->text()), u16view(form.txtNome->text()),
+                              ToDate(u16view(form.txtDataNascita->text())), u"M", u16view(code)));
     if (form.txtCodiceFiscale->text() != expected || expected.size() != 16)
         return fail(QStringLiteral("tax code, expected ") + expected);
     if (!mobile.match(form.txtcell->text()).hasMatch())
@@ -248,7 +248,8 @@ void TestEndToEnd::everyPressRestsOnAWholePerson() {
         QCOMPARE(lateQueued, queuedBefore + 1);
         QVERIFY2(
             runUntilRest(form, RestTimeoutMs),
-            qPrintable(QStringLiteral("late press %1 never rests: %2").arg(late).arg(describe(form))));
+            qPrintable(
+                QStringLiteral("late press %1 never rests: %2").arg(late).arg(describe(form))));
         const QString fault = restingFault(form);
         QVERIFY2(fault.isEmpty(),
                  qPrintable(QStringLiteral("late press %1: %2").arg(late).arg(fault)));

@@ -1,3 +1,4 @@
+#include "app/startup.h"
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "handlers/cycle.h"
@@ -8,7 +9,6 @@
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
-#include "app/startup.h"
 
 #include <sqlite3.h>
 

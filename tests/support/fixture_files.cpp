@@ -8,8 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-bool makeDatabase(const QString& path, const QStringList& statements)
-{
+bool makeDatabase(const QString& path, const QStringList& statements) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
@@ -23,14 +22,13 @@ bool makeDatabase(const QString& path, const QStringList& statements)
     return ok;
 }
 
-bool makeFile(const QString& path, const QByteArray& bytes)
-{
+bool makeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
+QByteArray randomBytes(qsizetype size, quint32 seed) {
     QRandomGenerator generator(seed);
     QByteArray bytes(size, '\0');
     for (char& byte : bytes)
@@ -38,8 +36,7 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     return bytes;
 }
 
-QByteArray pathState(const QString& path)
-{
+QByteArray pathState(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
         return "nothing";

@@ -829,13 +829,18 @@ void TestWindow::assistiveTechnologyReads_data() {
     QTest::addColumn<bool>("perceivable");
 
     QTest::newRow("cboSesso") << "cboSesso" << int(QAccessible::ComboBox) << "Sesso"
-                              << "M" << "Sesso:" << true;
-    QTest::newRow("txtProvincia") << "txtProvincia" << int(QAccessible::EditableText)
-                                  << "Provincia" << "PD" << "Provincia" << true;
-    QTest::newRow("Image1") << "Image1" << int(QAccessible::Graphic) << "Larvanto" << ""
+                              << "M"
+                              << "Sesso:" << true;
+    QTest::newRow("txtProvincia") << "txtProvincia" << int(QAccessible::EditableText) << "Provincia"
+                                  << "PD"
+                                  << "Provincia" << true;
+    QTest::newRow("Image1") << "Image1" << int(QAccessible::Graphic) << "Larvanto"
+                            << ""
                             << "" << true;
     QTest::newRow("txtCodice") << "txtCodice" << int(QAccessible::EditableText)
-                               << "Codice catastale" << "" << "" << false;
+                               << "Codice catastale"
+                               << ""
+                               << "" << false;
 }
 
 // What a screen reader is told about the controls whose platform defaults mislead it.
@@ -856,15 +861,14 @@ void TestWindow::assistiveTechnologyReads() {
     form.txtCodice->setText(QStringLiteral("A001"));
     QVERIFY(showActive(form));
 
-    QAccessibleInterface* accessible =
-        QAccessible::queryAccessibleInterface(control(form, object));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control(form, object));
     QVERIFY(accessible);
     QCOMPARE(int(accessible->role()), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     if (!value.isEmpty()) {
         const QAccessibleTextInterface* text = accessible->textInterface();
-        const QString read = text ? text->text(0, text->characterCount())
-                                  : accessible->text(QAccessible::Value);
+        const QString read =
+            text ? text->text(0, text->characterCount()) : accessible->text(QAccessible::Value);
         QCOMPARE(read, value);
     }
     QStringList labels;
