@@ -13,10 +13,10 @@ packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libxcb1-dev font
 case "${1:-}" in
 "") ;;
 --test)
-    # The real-window tests: an X server, a window manager, keys, the clipboard, pictures and
-    # AT-SPI; the packaging tests: the validators and lintian; the bulk tests: parallel, sqlite3;
-    # the figures of bulk runs: GNU time.
-    packages+=(libbenchmark-dev xvfb xauth xdotool xclip imagemagick icewm
+    # The real-window tests: an X server, a window manager, keys, window properties (xprop), the
+    # clipboard, pictures and AT-SPI; the packaging tests: the validators and lintian; the bulk
+    # tests: parallel, sqlite3; the figures of bulk runs: GNU time.
+    packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils xclip imagemagick icewm
                desktop-file-utils appstream python3-pyatspi dbus-daemon at-spi2-core
                lintian parallel sqlite3 time)
     ;;

@@ -34,6 +34,16 @@ fail() {
 
 note() { echo "-- $*"; }
 
+# require COMMAND...: fails at once, naming the command, when one is not installed; a wait on a
+# missing command would only time out.
+require() {
+    local command
+    for command; do
+        command -v "$command" >/dev/null ||
+            fail "$command is not installed (tools/install-deps.sh --test installs it)"
+    done
+}
+
 # wait_for WHAT SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds.
 wait_for() {
     local what=$1 tries=$(($2 * 10)) i
@@ -47,6 +57,7 @@ wait_for() {
 
 # Xvfb picks a free display itself (-displayfd), so tests can run side by side.
 start_display() {
+    require Xvfb icewm xdotool
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
         >"$scratch/xvfb.log" 2>&1 &
     started+=($!)

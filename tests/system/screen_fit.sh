@@ -6,6 +6,7 @@
 # shellcheck source=tests/system/lib.sh
 source "$(dirname "$0")/lib.sh"
 
+require xprop
 start_display
 
 # frame_geometry: "x y width height" of the main window's frame, in screen pixels, as the X server
