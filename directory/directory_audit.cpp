@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace larvanto {
 
@@ -143,18 +144,26 @@ std::string rowName(std::int64_t row) {
     return "row " + std::to_string(row) + " of table Comuni";
 }
 
+// Steps a query that must find a row: no row is the file's fault, a failed step SQLite's.
+StoreResult<void> requireRow(Statement& query, std::string missing) {
+    const int stepped = query.step();
+    if (stepped == SQLITE_DONE) {
+        return unfit(std::move(missing));
+    }
+    if (stepped != SQLITE_ROW) {
+        return query.error();
+    }
+    return {};
+}
+
 StoreResult<void> checkTable(sqlite3* db) {
     Statement schema(db, "SELECT type, sql FROM sqlite_master"
                          " WHERE name = 'Comuni' COLLATE NOCASE AND type IN ('table', 'view')");
     if (!schema.prepared()) {
         return schema.error();
     }
-    const int stepped = schema.step();
-    if (stepped == SQLITE_DONE) {
-        return unfit("the directory has no table Comuni");
-    }
-    if (stepped != SQLITE_ROW) {
-        return schema.error();
+    if (auto found = requireRow(schema, "the directory has no table Comuni"); !found) {
+        return found;
     }
     const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
     const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
@@ -175,12 +184,9 @@ StoreResult<void> checkColumns(sqlite3* db) {
             return info.error();
         }
         sqlite3_bind_text(info.get(), 1, column, -1, SQLITE_STATIC);
-        const int stepped = info.step();
-        if (stepped == SQLITE_DONE) {
-            return unfit(std::string("table Comuni has no column ") + column);
-        }
-        if (stepped != SQLITE_ROW) {
-            return info.error();
+        if (auto found = requireRow(info, std::string("table Comuni has no column ") + column);
+            !found) {
+            return found;
         }
     }
     return {};
@@ -193,14 +199,7 @@ StoreResult<void> checkIndex(sqlite3* db) {
     if (!index.prepared()) {
         return index.error();
     }
-    const int stepped = index.step();
-    if (stepped == SQLITE_DONE) {
-        return unfit("table Comuni has no index COMUNI2L");
-    }
-    if (stepped != SQLITE_ROW) {
-        return index.error();
-    }
-    return {};
+    return requireRow(index, "table Comuni has no index COMUNI2L");
 }
 
 // What is wrong with one field, if anything. Messages are put together only for the row that
