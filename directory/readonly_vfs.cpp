@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace larvanto {
@@ -18,6 +20,18 @@ thread_local std::string refusal;
 
 constexpr int FilesBesideTheDatabase =
     SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL;
+
+// The unix VFS, opening a journal or a -wal, copies the database's part of the name (up to the
+// last '-') into a buffer of 513 bytes without checking its length.
+constexpr std::size_t LongestPathBesideAJournal = 512;
+
+bool overflowsUnixJournalOpen(std::string_view name, int flags) {
+    if (!(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL))) {
+        return false;
+    }
+    const std::size_t dash = name.rfind('-');
+    return (dash == std::string_view::npos ? name.size() : dash) > LongestPathBesideAJournal;
+}
 
 const char* kindOf(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -43,6 +57,12 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
     if (name && (flags & FilesBesideTheDatabase)) {
         if (auto why = whyNotAFile(name)) {
             refusal = std::move(*why);
+            return SQLITE_CANTOPEN;
+        }
+        if (overflowsUnixJournalOpen(name, flags)) {
+            refusal = "a journal or -wal lies beside it, which SQLite reads only for a file whose "
+                      "full path is at most " +
+                      std::to_string(LongestPathBesideAJournal) + " bytes long";
             return SQLITE_CANTOPEN;
         }
         flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE |

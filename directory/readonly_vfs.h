@@ -13,7 +13,8 @@ namespace larvanto {
 const char* readOnlyVfsName();
 
 // The longest full path, symbolic links resolved, that the VFS opens: the journal's name, eight
-// bytes longer, must still fit Linux's PATH_MAX. SQLite's unix VFS alone stops at 504 bytes.
+// bytes longer, must still fit Linux's PATH_MAX. SQLite's unix VFS alone stops at 504 bytes, and
+// reads a journal or a -wal beside the file only up to 512: past that such a file is refused.
 constexpr std::size_t LongestDatabasePath = 4087;
 
 // When something that is not a regular file lies at path (following links): what it is, as

@@ -250,6 +250,8 @@ private slots:
     void awkwardPath();
     void pathOfAnyBytes_data();
     void pathOfAnyBytes();
+    void longPathWithAJournalBeside_data();
+    void longPathWithAJournalBeside();
 
     void seek_data();
     void seek();
@@ -492,6 +494,79 @@ void TestMunicipalityStore::pathOfAnyBytes() {
     QCOMPARE(ErrorOf(cursor), "no error");
     QVERIFY(cursor.value().setIndex(u"COMUNI2L").ok());
     QCOMPARE(CodeAt(cursor.value(), u"Roma"), "H501");
+}
+
+void TestMunicipalityStore::longPathWithAJournalBeside_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<QString>("error");
+
+    const QString refused = "a journal or -wal lies beside it, which SQLite reads only for a file "
+                            "whose full path is at most 512 bytes long";
+    QTest::newRow("512-byte path, an emptied journal") << 512 << "journal"
+                                                       << "no error";
+    QTest::newRow("600-byte path, an emptied journal")
+        << 600 << "journal"
+        << "8 attempt to write a readonly database: " + refused;
+    QTest::newRow("512-byte path, a -wal and -shm") << 512 << "wal"
+                                                    << "no error";
+    QTest::newRow("600-byte path, a -wal and -shm")
+        << 600 << "wal"
+        << "14 unable to open database file: " + refused;
+}
+
+// A journal kept after its commit (journal_mode PERSIST) or a -wal with committed frames lies
+// beside a file in a deep folder: the file is read, or refused with the reason, never a crash.
+void TestMunicipalityStore::longPathWithAJournalBeside() {
+    QFETCH(int, length);
+    QFETCH(QString, beside);
+    QFETCH(QString, error);
+
+    // Made in a short folder, where SQLite itself may write, then copied into the deep one.
+    const QString made = dir_->filePath("made.db");
+    QVERIFY(MakeFixture("good", made));
+    sqlite3* writer = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(made).constData(), &writer, SQLITE_OPEN_READWRITE,
+                             nullptr),
+             SQLITE_OK);
+    const auto write = [writer](const char* sql) {
+        return sqlite3_exec(writer, sql, nullptr, nullptr, nullptr);
+    };
+    const QStringList suffixes =
+        beside == "journal" ? QStringList{"", "-journal"} : QStringList{"", "-wal", "-shm"};
+    if (beside == "journal") {
+        QCOMPARE(write("PRAGMA journal_mode = PERSIST"), SQLITE_OK);
+    } else {
+        QCOMPARE(write("PRAGMA journal_mode = WAL"), SQLITE_OK);
+        QCOMPARE(write("PRAGMA wal_autocheckpoint = 0"), SQLITE_OK);
+    }
+    QCOMPARE(write("UPDATE Comuni SET COMU_COD = 'Z999' WHERE COMU_DESCR = 'Roma'"), SQLITE_OK);
+
+    char* resolved = realpath(QFile::encodeName(dir_->path()).constData(), nullptr);
+    QVERIFY(resolved);
+    const std::string path = PathOfLength(resolved, std::size_t(length));
+    std::free(resolved);
+    for (const QString& suffix : suffixes) {
+        QVERIFY2(QFile::exists(made + suffix), qPrintable(suffix));
+        std::error_code copyError;
+        QVERIFY2(std::filesystem::copy_file(QFile::encodeName(made + suffix).toStdString(),
+                                            path + suffix.toStdString(), copyError),
+                 copyError.message().c_str());
+    }
+    sqlite3_close(writer);
+    const QString deepFolder =
+        QFile::decodeName(QByteArray::fromStdString(path)).section('/', 0, -2);
+    const auto before = FolderState(deepFolder);
+
+    auto db = MunicipalityStore::open(std::string_view(path));
+    QCOMPARE(ErrorOf(db), error);
+    if (db) {
+        auto cursor = db.value().openCursor(u"Comuni");
+        QCOMPARE(ErrorOf(cursor), "no error");
+        QVERIFY(cursor.value().setIndex(u"COMUNI2L").ok());
+        QCOMPARE(CodeAt(cursor.value(), u"Roma"), "Z999");
+    }
+    QCOMPARE(FolderState(deepFolder), before);
 }
 
 void TestMunicipalityStore::seek_data() {
