@@ -8,7 +8,9 @@ char16_t upperAscii(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
 
-bool beginsWith(std::u16string_view name, std::u16string_view typed) {
+} // namespace
+
+bool beginsWithTyped(std::u16string_view name, std::u16string_view typed) {
     if (name.size() < typed.size()) {
         return false;
     }
@@ -19,8 +21,6 @@ bool beginsWith(std::u16string_view name, std::u16string_view typed) {
     }
     return true;
 }
-
-} // namespace
 
 StoreResult<std::optional<MunicipalityRecord>> completeTypedText(MunicipalityCursor& cursor,
                                                                  std::u16string_view typed) {
@@ -34,7 +34,7 @@ StoreResult<std::optional<MunicipalityRecord>> completeTypedText(MunicipalityCur
     if (!name) {
         return name.error();
     }
-    if (!beginsWith(name.value(), typed)) {
+    if (!beginsWithTyped(name.value(), typed)) {
         return std::optional<MunicipalityRecord>{};
     }
     auto province = cursor.field(u"COMU_PROV");

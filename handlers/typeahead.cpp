@@ -1,5 +1,6 @@
 #include "handlers/typeahead.h"
 
+#include "directory/prefix_completion.h"
 #include "handlers/cycle.h"
 #include "handlers/fields.h"
 #include "ui/fore_color.h"
@@ -14,15 +15,6 @@
 namespace {
 
 const QString MissMarker = QStringLiteral("cocco");
-
-// Case-blind only for A to Z, as the directory's index orders names.
-QString upperAscii(QString text) {
-    for (QChar& c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    }
-    return text;
-}
 
 std::optional<QString> readField(const frmMain& form, std::u16string_view name) {
     auto value = form.Comuni.field(name);
@@ -51,7 +43,7 @@ Lookup lookUp(frmMain& form, const QString& typed) {
         const auto name = readField(form, u"COMU_DESCR");
         if (!name)
             return Lookup::Failed;
-        hit = upperAscii(name->left(typed.size())) == upperAscii(typed);
+        hit = larvanto::beginsWithTyped(u16view(*name), u16view(typed));
         if (hit && form.txtComune->Tag.size() < typed.size()) {
             form.txtComune->setText(*name);
             const int start = int(typed.size());
