@@ -87,7 +87,7 @@ void Timer2_Timer(frmMain& form) {
 void Timer1_Timer(frmMain& form) {
     // A directory in which nothing can be found would otherwise regenerate for ever. Either way
     // the tick has nothing to do until residente captures the marker again and restarts it.
-    if (!form.appoggio.contains(QLatin1String("cocco"), Qt::CaseSensitive) ||
+    if (!form.appoggio.contains(MissMarker, Qt::CaseSensitive) ||
         form.watchdogRunsInARow >= MaxWatchdogRunsInARow) {
         form.Timer1->stop();
         return;

@@ -17,6 +17,10 @@ void Timer2_Timer(frmMain& form);
 void Timer1_Timer(frmMain& form);
 constexpr int MaxWatchdogRunsInARow = 20;
 
+// What a lookup writes into the province and cadastral code when the directory gave no
+// birthplace; through the tax code it reaches appoggio, where the watchdog looks for it.
+inline const QString MissMarker = QStringLiteral("cocco");
+
 // The tax code from the fields as they stand. Returns false, writing nothing, when the birth
 // date text is no date.
 bool writeTaxCode(frmMain& form);

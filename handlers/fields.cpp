@@ -2,6 +2,7 @@
 
 #include "core/birthdate.h"
 #include "generator/draws.h"
+#include "handlers/cycle.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/qt_text.h"
@@ -54,6 +55,6 @@ void residente(frmMain& form) {
     form.txthome->setText(form.appoggio);
     form.appoggio = form.txtCodiceFiscale->text();
     // The watchdog ticks only while the captured tax code may carry the miss marker.
-    if (form.appoggio.contains(QLatin1String("cocco")) && !form.Timer1->isActive())
+    if (form.appoggio.contains(MissMarker) && !form.Timer1->isActive())
         form.Timer1->start();
 }

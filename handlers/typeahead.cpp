@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString MissMarker = QStringLiteral("cocco");
-
 std::optional<QString> readField(const frmMain& form, std::u16string_view name) {
     auto value = form.Comuni.field(name);
     if (!value)
