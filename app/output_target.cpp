@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -34,14 +36,33 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows the chain of symbolic links from path to the name it ends at, which need not exist.
+// The descriptor of this process that a link in its /proc/PID/fd stands for (/dev/stdout and
+// /dev/fd/N lead there), or -1 for any other link.
+int descriptorBehind(const std::string& link) {
+    char* folder = realpath(folderOf(link).c_str(), nullptr);
+    if (!folder)
+        return -1;
+    const bool descriptors = folder == "/proc/" + std::to_string(getpid()) + "/fd";
+    std::free(folder);
+    const std::string name = baseOf(link);
+    int fd = -1;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), fd);
+    return descriptors && error == std::errc() && end == name.data() + name.size() ? fd : -1;
+}
+
+// Follows the chain of symbolic links from path to the name it ends at, which need not exist, or
+// to a link that stands for one of the process's descriptors, whose number goes to descriptor.
 // Returns false (with errno set) on a loop or an unreadable link.
-bool followLinks(std::string& path) {
+bool followLinks(std::string& path, int& descriptor) {
+    descriptor = -1;
     for (int hop = 0; hop < MaxLinks; ++hop) {
         struct stat info {};
         if (lstat(path.c_str(), &info) != 0)
             return errno == ENOENT;
         if (!S_ISLNK(info.st_mode))
+            return true;
+        descriptor = descriptorBehind(path);
+        if (descriptor >= 0)
             return true;
         std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) +
                                  1);
@@ -110,8 +131,18 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
     }
 
     std::string final = path;
-    if (!followLinks(final))
+    int descriptor = -1;
+    if (!followLinks(final, descriptor))
         return failure("cannot write", path, errno);
+    if (descriptor >= 0) {
+        // /dev/stdout and its like, where that descriptor holds a file: written through it, as
+        // the program's own standard output would be, at its offset and with its append mode.
+        // Replacing the file would take it from under the shell that opened it.
+        const int fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return failure("cannot write", path, errno);
+        return OutputTarget(fd, path, {}, {});
+    }
     struct stat resolved {};
     if (exists && (stat(final.c_str(), &resolved) != 0 || resolved.st_dev != named.st_dev ||
                    resolved.st_ino != named.st_ino)) {

@@ -8,7 +8,8 @@
 // a regular file, or does not exist yet, is written beside it under a temporary name and renamed
 // onto it at the end; through symbolic links, the file they name is the one replaced. A FILE that
 // exists and is anything else (a device such as /dev/null, a FIFO, /dev/stdout on a terminal or a
-// pipe) is written in place and never replaced.
+// pipe), or stands for one of the process's descriptors (/dev/stdout on a file), is written in
+// place and never replaced.
 class OutputTarget {
 public:
     static OutputTarget standardOutput();

@@ -112,6 +112,18 @@ def files(work):
     result = run("--count", "3", "--seed", "3", "--output", "/dev/stdout")
     check(result.returncode == 0 and result.stdout == expected("--count", "3", "--seed", "3"),
           "/dev/stdout on a pipe is written in place")
+    # Standard output on a file that a shell opened to append: written through that descriptor,
+    # after what the file held, and never replaced under the shell.
+    log = os.path.join(work, "log.csv")
+    for name in ("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"):
+        open(log, "wb").write(b"kept\n")
+        before = os.stat(log).st_ino
+        with open(log, "ab") as out:
+            result = subprocess.run(larvanto("--count", "3", "--seed", "3", "--output", name),
+                                    stdout=out, stderr=subprocess.PIPE, timeout=60)
+        check(result.returncode == 0 and os.stat(log).st_ino == before and
+              open(log, "rb").read() == b"kept\n" + expected("--count", "3", "--seed", "3"),
+              f"{name} on a file opened to append is written through it, in place")
 
     result = run("--count", "500", "--output", "/dev/full")
     check(result.returncode == 1 and result.stdout == b"" and one_line(result.stderr) and
