@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <variant>
 
@@ -92,15 +91,16 @@ std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::str
     QStringList list{QStringLiteral("larvanto")};
     for (const std::string& argument : arguments)
         list << fromBytes(argument);
-    if (help)
-        *help = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                          QStringLiteral("larvanto"));
     if (!parser.parse(list))
         return toBytes(parser.errorText());
+    // Laid out only for a run that shows it.
+    if (help && parser.isSet(QStringLiteral("help")))
+        *help = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                          QStringLiteral("larvanto"));
 
     ParsedOptions parsed;
-    // Each name as often as it was given, in order; each value of a name in the order given.
-    std::map<QString, int> valuesTaken;
+    // Each name as often as it was given, in order. A name given twice is refused later, so its
+    // one value serves.
     for (const QString& typed : parser.optionNames()) {
         const auto entry =
             std::find_if(optionTable().begin(), optionTable().end(),
@@ -108,7 +108,7 @@ std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::str
         const QString name = entry->names.last();
         GivenOption option{toBytes(name), {}};
         if (entry->valueName)
-            option.value = toBytes(parser.values(name).at(valuesTaken[name]++));
+            option.value = toBytes(parser.value(name));
         parsed.given.push_back(std::move(option));
     }
     for (const QString& argument : parser.positionalArguments())

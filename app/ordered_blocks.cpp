@@ -125,7 +125,7 @@ bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const M
             madeOne.wait(lock, [&] { return slot.ready && slot.task == task; });
         }
         const bool goOn = write(task, slot.bytes.view());
-        if (task == 0)
+        if (task == 0 && goOn)
             startMakers(threads);
         {
             const std::lock_guard lock(mutex);

@@ -27,7 +27,8 @@ private:
 
 // Makes tasks 0 to tasks - 1 on `jobs` threads and hands their bytes to the calling thread in
 // task order, so the output cannot depend on how many threads made it. A thread takes the next
-// task only while fewer than jobs + 1 tasks are made and not yet written, which bounds memory.
+// task only while a slot is free: at most threads + ceil(threads / 2) + 1 tasks are made and not
+// yet written, which bounds memory.
 //
 // make(task, bytes, stop) fills bytes (empty on entry, with bufferBytes reserved) and should
 // return soon once stop is set. write(task, bytes) returns false to stop the run: the threads

@@ -164,18 +164,15 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
     // The new file gets the mode (and, where allowed, the owner) of the one it replaces, or what
     // a newly created file would get.
     if (exists) {
-        fchmod(fd, named.st_mode & 07777);
+        // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
         if (fchown(fd, named.st_uid, named.st_gid) != 0) {
             // Only root may give a file away; anyone else keeps it as their own.
         }
+        fchmod(fd, named.st_mode & 07777);
     } else {
         fchmod(fd, 0666 & ~currentUmask());
     }
     return OutputTarget(fd, path, final, temporary);
-}
-
-bool OutputTarget::isTerminal() const {
-    return fd_ >= 0 && isatty(fd_) == 1;
 }
 
 int OutputTarget::write(std::string_view data) {

@@ -24,7 +24,6 @@ public:
     ~OutputTarget();
 
     int fd() const { return fd_; }
-    bool isTerminal() const;
     // The temporary file while there is one, else empty.
     const std::string& temporaryPath() const { return temporary_; }
 
