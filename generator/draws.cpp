@@ -1,6 +1,6 @@
 #include "generator/draws.h"
 
-#include <charconv>
+#include "core/decimal_text.h"
 
 namespace {
 
@@ -10,28 +10,6 @@ auto entryAt(const Table& table, int selector) -> typename Table::value_type {
         return {};
     }
     return table[static_cast<std::size_t>(selector - 1)];
-}
-
-// A non-negative value of at most five digits.
-std::size_t writeDecimal(char16_t* out, int value) {
-    char16_t digits[5];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = digits[count - 1 - i];
-    }
-    return count;
-}
-
-void appendDecimal(std::u16string& text, int value) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    for (const char* digit = digits; digit != end; ++digit) {
-        text.push_back(static_cast<char16_t>(*digit));
-    }
 }
 
 PoolDraw drawFromPool(RandomSource& source, std::u16string_view (*at)(int)) {
@@ -125,7 +103,7 @@ void drawMobileNumber(RandomSource& source, MobileNumber& number) {
     std::size_t length = 0;
     source.reseed();
     number.numero = mobilePrefixAt(drawInteger(source, 8, 1));
-    length += writeDecimal(text.data() + length, number.numero);
+    length += WriteDecimal(text.data() + length, number.numero, 1);
     text[length++] = u'-';
     for (number.conta = 0; number.conta <= 6; ++number.conta) {
         source.reseed();
@@ -151,6 +129,6 @@ std::u16string residenceAddressText(std::u16string_view comune, std::u16string_v
     text += u" - Via ";
     text += nomeVia;
     text.push_back(u' ');
-    appendDecimal(text, numero);
+    AppendDecimal(text, numero, 1);
     return text;
 }

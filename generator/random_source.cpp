@@ -4,22 +4,11 @@
 #include <random>
 #include <utility>
 
-namespace {
-
-constexpr std::uint64_t golden = 0x9e3779b97f4a7c15ULL;
-
-std::uint64_t splitmix64(std::uint64_t& counter) {
-    std::uint64_t z = (counter += golden);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
-} // namespace
-
 RandomSource::RandomSource(std::uint64_t seed, Clock clock) : m_clock(std::move(clock)) {
+    // The first four outputs of a SplitMix64 generator started at the seed.
     for (auto& word : m_state) {
-        word = splitmix64(seed);
+        word = splitMix64(seed);
+        seed += SplitMix64Gamma;
     }
 }
 

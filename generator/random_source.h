@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 
-// One output of SplitMix64 from state x: x + 0x9e3779b97f4a7c15 through its finalizer.
+// SplitMix64's step: the golden ratio's 64-bit fraction, added to its state for each output.
+inline constexpr std::uint64_t SplitMix64Gamma = 0x9e3779b97f4a7c15ULL;
+
+// One output of SplitMix64 from state x: x + SplitMix64Gamma through its finalizer.
 inline std::uint64_t splitMix64(std::uint64_t x);
 
 // xoshiro256** seeded through splitmix64. The clock only ever enters through reseed(), and it is
@@ -48,7 +51,7 @@ private:
 // Inline: the draws reseed and draw dozens of times for each person made in bulk.
 
 inline std::uint64_t splitMix64(std::uint64_t x) {
-    std::uint64_t z = x + 0x9e3779b97f4a7c15ULL;
+    std::uint64_t z = x + SplitMix64Gamma;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
@@ -60,14 +63,14 @@ void RandomSource::reseed() {
     std::uint64_t mixer = reading;
     for (auto& word : m_state) {
         word ^= splitMix64(mixer);
-        mixer += 0x9e3779b97f4a7c15ULL;
+        mixer += SplitMix64Gamma;
     }
     // The xor alone would undo itself on a second reseed at the same reading; the generator step
     // after it keeps repeated reseeds at one reading moving on to new states.
     nextBits();
     // xoshiro never leaves the all-zero state.
     if ((m_state[0] | m_state[1] | m_state[2] | m_state[3]) == 0) {
-        m_state[0] = 0x9e3779b97f4a7c15ULL;
+        m_state[0] = SplitMix64Gamma;
     }
 }
 
