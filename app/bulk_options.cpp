@@ -1,5 +1,7 @@
 #include "app/bulk_options.h"
 
+#include "core/utf8.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -43,33 +45,10 @@ namespace {
 
 // The length of the UTF-8 sequence at the start of bytes that is valid and printable, or 0.
 std::size_t printableSequence(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead < 0x80)
-        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2, value = lead & 0x1F, least = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3, value = lead & 0x0F, least = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4, value = lead & 0x07, least = 0x10000;
-    else
-        return 0;
-    if (bytes.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    const bool control = value >= 0x80 && value <= 0x9F;
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < least || value > 0x10FFFF || surrogate || control)
-        return 0;
-    return length;
+    const Utf8Sequence sequence = firstUtf8Sequence(bytes);
+    const char32_t c = sequence.value;
+    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+    return control ? 0 : sequence.length;
 }
 
 } // namespace

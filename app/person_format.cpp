@@ -1,5 +1,7 @@
 #include "app/person_format.h"
 
+#include "core/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -68,40 +70,7 @@ std::string value(OutputFormat format, std::string_view text) {
     return out;
 }
 
-std::string utf8(std::u16string_view text) {
-    std::string out;
-    appendUtf8(out, text);
-    return out;
-}
-
 } // namespace
-
-void appendUtf8(std::string& out, std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        }
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 PersonFormatter::Piece::Piece(std::string text) : bytes_(std::move(text)), size_(bytes_.size()) {
     bytes_.resize(size_ + Short, '\0');
@@ -129,16 +98,16 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     for (std::size_t surname = 0; surname < surnamePool.size(); ++surname) {
         for (std::size_t given = 0; given < givenNamePool.size(); ++given) {
             Piece& piece = names_[surname * givenNamePool.size() + given];
-            piece = Piece(leads_[0] + value(format, utf8(surnamePool[surname])) + leads_[1] +
-                          value(format, utf8(givenNamePool[given])) + leads_[2] + quote_);
+            piece = Piece(leads_[0] + value(format, toUtf8(surnamePool[surname])) + leads_[1] +
+                          value(format, toUtf8(givenNamePool[given])) + leads_[2] + quote_);
             longestNames = std::max(longestNames, piece.size());
         }
     }
-    afterDate_ = Piece(quote_ + leads_[3] + value(format, utf8(PersonSex)) + leads_[4]);
+    afterDate_ = Piece(quote_ + leads_[3] + value(format, toUtf8(PersonSex)) + leads_[4]);
     std::size_t longestStreet = 0;
     for (std::size_t i = 0; i < streets_.size(); ++i) {
         std::string street;
-        appendInner(street, format, utf8(streetPool[i]) + " ");
+        appendInner(street, format, toUtf8(streetPool[i]) + " ");
         streets_[i] = Piece(street);
         longestStreet = std::max(longestStreet, streets_[i].size());
     }
@@ -153,10 +122,10 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
             if (!record)
                 continue;
             const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(first, second));
-            const std::string name = utf8(record->name);
-            const std::string code = utf8(record->code);
+            const std::string name = toUtf8(record->name);
+            const std::string code = toUtf8(record->code);
             places_[pair] =
-                Piece(value(format, name) + leads_[5] + value(format, utf8(record->province)) +
+                Piece(value(format, name) + leads_[5] + value(format, toUtf8(record->province)) +
                       leads_[6] + value(format, code) + leads_[7] + quote_);
             // Street names and house numbers need no quotes, so the name decides for the address.
             const bool quotes = quoted(format, name);
@@ -248,7 +217,7 @@ char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun)
             *at++ = static_cast<char>(c);
         at = std::copy(quote_.begin(), quote_.end(), at);
     } else {
-        const std::string escaped = value(format_, utf8(taxCode));
+        const std::string escaped = value(format_, toUtf8(taxCode));
         at = std::copy(escaped.begin(), escaped.end(), at);
     }
     return rowEndPiece_.put(at);

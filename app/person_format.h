@@ -71,6 +71,3 @@ private:
     Piece rowEndPiece_;
     std::size_t rowRoom_ = 0;
 };
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, so the result is always valid UTF-8.
-void appendUtf8(std::string& out, std::u16string_view text);
