@@ -11,11 +11,10 @@ const QEvent::Type KeystrokeEventType = static_cast<QEvent::Type>(QEvent::regist
 class KeystrokeEvent : public QEvent {
 public:
     KeystrokeEvent(QChar c, unsigned gen, QWidget* to)
-        : QEvent(KeystrokeEventType), character(c), generation(gen), target(to), targeted(to) {}
+        : QEvent(KeystrokeEventType), character(c), generation(gen), target(to) {}
     QChar character;
     unsigned generation;
     QPointer<QWidget> target;
-    bool targeted;
 };
 
 int keyCodeFor(QChar c) {
@@ -27,7 +26,7 @@ int keyCodeFor(QChar c) {
 
 } // namespace
 
-KeystrokeQueue::KeystrokeQueue(QWidget* window) : QObject(window), m_window(window) {}
+KeystrokeQueue::KeystrokeQueue(QWidget* window) : QObject(window) {}
 
 void KeystrokeQueue::send(const QString& text, QWidget* target) {
     for (const QChar c : text) {
@@ -48,11 +47,7 @@ void KeystrokeQueue::customEvent(QEvent* event) {
     if (keystroke->generation != m_generation)
         return;
     --m_pending;
-    // The window's own focus widget, not the application's: that one is null while the window
-    // is not active (a fresh window under a bare X server, say).
-    QWidget* target = keystroke->targeted ? keystroke->target.data()
-                                          : (m_window ? m_window->focusWidget() : nullptr);
-    if (target)
+    if (QWidget* target = keystroke->target.data())
         type(keystroke->character, target);
 }
 

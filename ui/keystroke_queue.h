@@ -11,9 +11,9 @@ class KeystrokeQueue : public QObject {
 public:
     explicit KeystrokeQueue(QWidget* window);
 
-    // Each key goes to target, or with none to whatever control holds the focus in the window
-    // when the key comes up. A target that is gone by then gets nothing.
-    void send(const QString& text, QWidget* target = nullptr);
+    // Each key goes to target, whatever holds the focus when the key comes up; a target that is
+    // gone by then gets nothing.
+    void send(const QString& text, QWidget* target);
 
     // Drops every character still waiting.
     void clear();
@@ -27,7 +27,6 @@ protected:
 private:
     void type(QChar character, QWidget* target);
 
-    QPointer<QWidget> m_window;
     int m_pending = 0;
     unsigned m_generation = 0;
 };
