@@ -1,6 +1,7 @@
 #include "generator/person_maker.h"
 
 #include "core/taxcode.h"
+#include "core/trim_spaces.h"
 
 std::u16string BirthplaceTable::typedText(int sceltaLettera1, int sceltaLettera2) {
     std::u16string text(letterAt(sceltaLettera1));
@@ -22,14 +23,6 @@ int BirthplaceTable::hits() const {
     return count;
 }
 
-std::u16string_view trimmedCode(std::u16string_view code) {
-    const auto first = code.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos) {
-        return {};
-    }
-    return code.substr(first, code.find_last_not_of(u' ') - first + 1);
-}
-
 void makePerson(RandomSource& source, const BirthplaceTable& table, Person& person) {
     person.generations = 0;
     do {
@@ -45,5 +38,5 @@ void makePerson(RandomSource& source, const BirthplaceTable& table, Person& pers
     const BirthDate& date = person.birthDate;
     person.taxCode = CalcoloCodFis(person.surname.text, person.givenName.text,
                                    DateValue{date.anno, date.mese, date.giorno}, PersonSex,
-                                   trimmedCode(person.birthplace->code));
+                                   trimSpaces(person.birthplace->code));
 }

@@ -53,9 +53,6 @@ struct Person {
 
 inline constexpr std::u16string_view PersonSex = u"M";
 
-// The cadastral code as the tax code takes it: without leading and trailing spaces.
-std::u16string_view trimmedCode(std::u16string_view code);
-
 // Draws generations until one's letters complete to a birthplace. A generation whose letters
 // miss shows none of its other fields, so only the letters are drawn for it; the fields of the
 // hitting generation are drawn after its letters. Each field is drawn by the window's own draw,

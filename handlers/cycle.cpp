@@ -2,6 +2,7 @@
 
 #include "core/birthdate.h"
 #include "core/taxcode.h"
+#include "core/trim_spaces.h"
 #include "generator/draws.h"
 #include "handlers/fields.h"
 #include "ui/frmMain.h"
@@ -22,13 +23,7 @@ constexpr int LoadingTicks = 40;
 } // namespace
 
 QString trimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
+    return fromU16(trimSpaces(u16view(text)));
 }
 
 bool writeTaxCode(frmMain& form) {

@@ -25,5 +25,5 @@ inline const QString MissMarker = QStringLiteral("cocco");
 // date text is no date.
 bool writeTaxCode(frmMain& form);
 
-// The text with its leading and trailing spaces (only spaces) removed.
+// The text with its leading and trailing spaces (only spaces) removed, as a QString.
 QString trimSpaces(const QString& text);

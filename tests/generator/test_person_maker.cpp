@@ -1,3 +1,4 @@
+#include "core/trim_spaces.h"
 #include "draw_statistics.h"
 #include "generator/person_blocks.h"
 #include "generator/person_maker.h"
@@ -149,7 +150,7 @@ void TestPersonMaker::cadastralCodeTrimmedForTheTaxCode() {
     QFETCH(QString, code);
     QFETCH(QString, trimmed);
     const std::u16string text(reinterpret_cast<const char16_t*>(code.utf16()), code.size());
-    const std::u16string_view got = trimmedCode(text);
+    const std::u16string_view got = trimSpaces(text);
     QCOMPARE(QString::fromUtf16(got.data(), qsizetype(got.size())), trimmed);
 }
 
