@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/bulk_run.h"
+#include "bulk/bulk_run.h"
 #include "app/display.h"
 #include "app/program_folder.h"
 #include "app/window_module.h"

@@ -1,4 +1,5 @@
 #include "app/window_module.h"
+#include "window/module_entry.h"
 
 #include <dlfcn.h>
 

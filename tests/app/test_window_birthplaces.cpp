@@ -1,5 +1,5 @@
-#include "app/bulk_directory.h"
-#include "app/startup.h"
+#include "bulk/bulk_directory.h"
+#include "window/startup.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"

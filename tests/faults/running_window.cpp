@@ -2,7 +2,7 @@
 
 #include "handlers/cycle.h"
 
-#include "app/startup.h"
+#include "window/startup.h"
 #include "ui/frmMain.h"
 
 #include <QEventLoop>

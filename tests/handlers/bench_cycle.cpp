@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "window/startup.h"
 #include "generator/random_source.h"
 #include "ui/frmMain.h"
 #include "ui/message_box.h"

@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "window/startup.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/message_box.h"

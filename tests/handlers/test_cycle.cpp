@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "window/startup.h"
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "directory/municipality_store.h"

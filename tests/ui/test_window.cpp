@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/startup.h"
+#include "window/startup.h"
 #include "core/version.h"
 #include "fixture_files.h"
 #include "ui/fonts.h"

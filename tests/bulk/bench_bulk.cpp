@@ -1,6 +1,6 @@
-#include "app/bulk_directory.h"
-#include "app/person_format.h"
-#include "app/person_stream.h"
+#include "bulk/bulk_directory.h"
+#include "bulk/person_format.h"
+#include "bulk/person_stream.h"
 
 #include <benchmark/benchmark.h>
 

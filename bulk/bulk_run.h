@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/bulk_options.h"
+#include "bulk/bulk_options.h"
 
 #include <string>
 

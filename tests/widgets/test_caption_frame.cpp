@@ -77,4 +77,4 @@ int runCaptionFrameTests(int argc, char* argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_caption_frame.moc"
+#include "test_caption_frame.moc"

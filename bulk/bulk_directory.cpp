@@ -1,6 +1,6 @@
-#include "app/bulk_directory.h"
+#include "bulk/bulk_directory.h"
 
-#include "app/bulk_options.h"
+#include "bulk/bulk_options.h"
 #include "directory/directory_audit.h"
 #include "directory/municipality_store.h"
 #include "directory/prefix_completion.h"

@@ -292,4 +292,4 @@ int runProgressBarTests(int argc, char* argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_progress_bar.moc"
+#include "test_progress_bar.moc"

@@ -1,4 +1,4 @@
-#include "app/exit_signals.h"
+#include "bulk/exit_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "directory_fixture.h"
 #include "window_fixture.h"
 
-#include "app/startup.h"
+#include "window/startup.h"
 #include "directory/municipality_store.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"

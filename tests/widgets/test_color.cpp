@@ -37,4 +37,4 @@ int runColorTests(int argc, char* argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_color.moc"
+#include "test_color.moc"

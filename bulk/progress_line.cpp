@@ -1,6 +1,6 @@
-#include "app/progress_line.h"
+#include "bulk/progress_line.h"
 
-#include "app/exit_signals.h"
+#include "bulk/exit_signals.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -304,4 +304,4 @@ void TestTaxCode::vectorFile() {
 }
 
 QTEST_GUILESS_MAIN(TestTaxCode)
-#include "tst_taxcode.moc"
+#include "test_taxcode.moc"

@@ -137,4 +137,4 @@ void TestBirthDate::calendarMatchesQDate() {
 }
 
 QTEST_GUILESS_MAIN(TestBirthDate)
-#include "tst_birthdate.moc"
+#include "test_birthdate.moc"

@@ -1,4 +1,4 @@
-#include "app/person_format.h"
+#include "bulk/person_format.h"
 
 #include <QTest>
 

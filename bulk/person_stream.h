@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/person_format.h"
+#include "bulk/person_format.h"
 #include "generator/person_maker.h"
 
 #include <cstdint>

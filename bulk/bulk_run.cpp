@@ -1,11 +1,11 @@
-#include "app/bulk_run.h"
+#include "bulk/bulk_run.h"
 
-#include "app/bulk_directory.h"
-#include "app/exit_signals.h"
-#include "app/output_target.h"
-#include "app/person_format.h"
-#include "app/person_stream.h"
-#include "app/progress_line.h"
+#include "bulk/bulk_directory.h"
+#include "bulk/exit_signals.h"
+#include "bulk/output_target.h"
+#include "bulk/person_format.h"
+#include "bulk/person_stream.h"
+#include "bulk/progress_line.h"
 
 #include <sys/random.h>
 

@@ -1,4 +1,4 @@
-#include "app/bulk_options.h"
+#include "bulk/bulk_options.h"
 
 #include "core/utf8.h"
 

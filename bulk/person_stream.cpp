@@ -1,6 +1,6 @@
-#include "app/person_stream.h"
+#include "bulk/person_stream.h"
 
-#include "app/ordered_blocks.h"
+#include "bulk/ordered_blocks.h"
 #include "generator/person_blocks.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "app/output_target.h"
+#include "bulk/output_target.h"
 
-#include "app/bulk_options.h"
+#include "bulk/bulk_options.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -122,4 +122,4 @@ int runPictureTests(int argc, char* argv[]) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_pictures.moc"
+#include "test_pictures.moc"

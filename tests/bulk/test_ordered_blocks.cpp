@@ -1,4 +1,4 @@
-#include "app/ordered_blocks.h"
+#include "bulk/ordered_blocks.h"
 
 #include <QTest>
 

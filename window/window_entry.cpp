@@ -1,5 +1,5 @@
-#include "app/startup.h"
-#include "app/window_module.h"
+#include "window/startup.h"
+#include "window/module_entry.h"
 #include "ui/frmMain.h"
 #include "ui/qt_italian.h"
 

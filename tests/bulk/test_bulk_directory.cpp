@@ -1,4 +1,4 @@
-#include "app/bulk_directory.h"
+#include "bulk/bulk_directory.h"
 #include "directory/directory_audit.h"
 #include "fixture_files.h"
 
