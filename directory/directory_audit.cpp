@@ -5,66 +5,20 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace larvanto {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::array<const char*, 3> columns = {"COMU_DESCR", "COMU_PROV", "COMU_COD"};
 
 StoreError unfit(std::string description) {
     return {SQLITE_CONSTRAINT, std::move(description)};
 }
-
-// Interrupts the connection's statements once the deadline has passed, from a thread of its own,
-// so that whatever progress handler the connection has stays in place. SQLite looks at the
-// interrupt between virtual machine steps, so a statement that would run for long ends with
-// SQLITE_INTERRUPT; the interrupt is repeated until the guard ends, as one that falls between two
-// statements is cleared by the next.
-class DeadlineGuard {
-public:
-    DeadlineGuard(sqlite3* db, Clock::duration limit)
-        : end_(Clock::now() + limit), watcher_([this, db] { watch(db); }) {}
-    ~DeadlineGuard() {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        watcher_.join();
-    }
-    DeadlineGuard(const DeadlineGuard&) = delete;
-    DeadlineGuard& operator=(const DeadlineGuard&) = delete;
-
-    bool passed() const { return Clock::now() > end_; }
-
-private:
-    void watch(sqlite3* db) {
-        std::unique_lock lock(mutex_);
-        if (changed_.wait_until(lock, end_, [this] { return done_; })) {
-            return;
-        }
-        while (!done_) {
-            sqlite3_interrupt(db);
-            changed_.wait_for(lock, std::chrono::microseconds(100), [this] { return done_; });
-        }
-    }
-
-    const Clock::time_point end_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::thread watcher_; // last: it starts on the members above
-};
 
 class Statement {
 public:
@@ -167,6 +121,22 @@ StoreResult<void> checkColumns(sqlite3* db) {
     return {};
 }
 
+// The pages SQLite sees, the file's size as far as reading it goes: it bounds the bytes that the
+// scan below and the seeks after it can touch.
+StoreResult<void> checkSize(sqlite3* db, std::int64_t maxFileBytes) {
+    Statement size(db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    if (!size.prepared()) {
+        return size.error();
+    }
+    if (auto found = requireRow(size, "the size of the directory cannot be read"); !found) {
+        return found;
+    }
+    if (sqlite3_column_int64(size.get(), 0) > maxFileBytes) {
+        return unfit("it is larger than " + std::to_string(maxFileBytes) + " bytes");
+    }
+    return {};
+}
+
 StoreResult<void> checkIndex(sqlite3* db) {
     Statement index(db,
                     "SELECT 1 FROM sqlite_master WHERE type = 'index'"
@@ -210,7 +180,7 @@ std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_
 }
 
 StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFieldBytes,
-                            int maxValueBytes, const DeadlineGuard& deadline) {
+                            int maxValueBytes) {
     Statement rows(db, "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1");
     if (!rows.prepared()) {
         return rows.error();
@@ -232,10 +202,6 @@ StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFi
         }
         if (row > maxRows) {
             return unfit("table Comuni holds more than " + std::to_string(maxRows) + " rows");
-        }
-        // Between rows the deadline is looked at here as well, where a row is our own work.
-        if (row % 256 == 0 && deadline.passed()) {
-            return StoreError{SQLITE_INTERRUPT, "interrupted"};
         }
         for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
             if (const auto fault = fieldFault(rows.get(), column, maxFieldBytes)) {
@@ -262,8 +228,10 @@ StoreResult<void> DirectoryAudit::check(const MunicipalityStore& store) const {
     }
     // A value read past this limit fails with SQLITE_TOOBIG before it is loaded.
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, maxValueBytes);
-    const DeadlineGuard guard(db, timeLimit);
-    StoreResult<void> result = checkTable(db);
+    StoreResult<void> result = checkSize(db, maxFileBytes);
+    if (result) {
+        result = checkTable(db);
+    }
     if (result) {
         result = checkColumns(db);
     }
@@ -271,11 +239,11 @@ StoreResult<void> DirectoryAudit::check(const MunicipalityStore& store) const {
         result = checkIndex(db);
     }
     if (result) {
-        result = checkRows(db, maxRows, maxFieldBytes, maxValueBytes, guard);
+        result = checkRows(db, maxRows, maxFieldBytes, maxValueBytes);
     }
     if (!result && result.error().number == SQLITE_INTERRUPT) {
-        return unfit("reading table Comuni took longer than " + std::to_string(timeLimit.count()) +
-                     " ms");
+        return unfit("reading table Comuni took more steps of SQLite's work than any directory "
+                     "within the limits needs");
     }
     return result;
 }

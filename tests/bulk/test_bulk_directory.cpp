@@ -3,6 +3,7 @@
 #include "fixture_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +39,8 @@ class TestBulkDirectory : public QObject {
 private slots:
     void unfitDirectory_data();
     void unfitDirectory();
-    void auditStopsAtItsDeadline();
+    void auditLimits_data();
+    void auditLimits();
     void completion_data();
     void completion();
 
@@ -130,21 +132,51 @@ void TestBulkDirectory::unfitDirectory() {
     QCOMPARE(got, "cannot use the directory " + path + ": " + message);
 }
 
-void TestBulkDirectory::auditStopsAtItsDeadline() {
-    const QString path = dir_.filePath("deadline");
-    QVERIFY(makeDatabase(path, directoryWith({}, {"INSERT INTO Comuni WITH RECURSIVE n(i) AS "
-                                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
-                                                  "i < 5000) SELECT 'Roma' || i, 'RM', 'H501' "
-                                                  "FROM n"})));
-    auto store = larvanto::MunicipalityStore::open(QFile::encodeName(path).toStdString());
+void TestBulkDirectory::auditLimits_data() {
+    QTest::addColumn<qint64>("maxRows");
+    QTest::addColumn<qint64>("bytesUnderSize"); // maxFileBytes is the file's size less this
+    QTest::addColumn<qint64>("statementBudget");
+    QTest::addColumn<QString>("message"); // empty: accepted
+
+    const qint64 budget = larvanto::MunicipalityStore::StatementBudget;
+    QTest::newRow("within every limit") << qint64(5000) << qint64(0) << budget << "";
+    QTest::newRow("one row too many") << qint64(4999) << qint64(0) << budget
+                                      << "table Comuni holds more than 4999 rows";
+    QTest::newRow("one byte too large") << qint64(5000) << qint64(1) << budget
+                                        << "it is larger than %1 bytes";
+    QTest::newRow("a scan over the store's budget")
+        << qint64(5000) << qint64(0) << qint64(10'000)
+        << "reading table Comuni took more steps of SQLite's work than any directory within the "
+           "limits needs";
+}
+
+// The audit's verdict comes from counts alone: rows, bytes and SQLite's steps.
+void TestBulkDirectory::auditLimits() {
+    QFETCH(qint64, maxRows);
+    QFETCH(qint64, bytesUnderSize);
+    QFETCH(qint64, statementBudget);
+    QFETCH(QString, message);
+    const QString path = dir_.filePath("limits");
+    if (!QFile::exists(path)) {
+        QVERIFY(makeDatabase(path, directoryWith({}, {"INSERT INTO Comuni WITH RECURSIVE n(i) AS "
+                                                      "(SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                      "WHERE i < 5000) SELECT 'Roma' || i, 'RM', "
+                                                      "'H501' FROM n"})));
+    }
+    auto store =
+        larvanto::MunicipalityStore::open(QFile::encodeName(path).toStdString(), statementBudget);
     QVERIFY(store.ok());
     larvanto::DirectoryAudit audit;
-    QVERIFY(audit.check(store.value()).ok());
-    audit.timeLimit = std::chrono::milliseconds(0);
+    audit.maxRows = maxRows;
+    audit.maxFileBytes = QFileInfo(path).size() - bytesUnderSize;
     const auto checked = audit.check(store.value());
+    if (message.isEmpty()) {
+        QVERIFY2(checked.ok(), checked.ok() ? "" : checked.error().description.c_str());
+        return;
+    }
     QVERIFY(!checked.ok());
     QCOMPARE(QString::fromStdString(checked.error().description),
-             "reading table Comuni took longer than 0 ms");
+             QString(message).replace("%1", QString::number(audit.maxFileBytes)));
 }
 
 void TestBulkDirectory::completion_data() {

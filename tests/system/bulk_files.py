@@ -320,6 +320,37 @@ def unfit_directories(work):
           "a path that is not UTF-8 is named in UTF-8")
 
 
+def busy_core(work):
+    """The directory check counts SQLite's work, never the clock: a directory at the documented
+    limits (100,000 rows, fields of 256 bytes) is taken on a core that busy loops share."""
+    path = os.path.join(work, "largest.mdb")
+    db = sqlite3.connect(path)
+    db.execute("CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)")
+    db.execute("CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)")
+    db.execute("INSERT INTO Comuni WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+               "WHERE i < 100000) SELECT printf('Roma%08d%.*c', i, 244, 'a'), "
+               "printf('%.*c', 256, 'R'), printf('H%03d%.*c', i % 1000, 252, ' ') FROM n")
+    db.commit()
+    db.close()
+    command = [PROGRAM, "--directory", path, "--count", "5", "--seed", "1", "--jobs", "1"]
+    calm = subprocess.run(command, capture_output=True, timeout=300)
+    check(calm.returncode == 0 and calm.stdout.count(b"\r\n") == 6,
+          "the largest directory within the limits is taken")
+
+    core = min(os.sched_getaffinity(0))
+    on_core = lambda: os.sched_setaffinity(0, {core})
+    hogs = [subprocess.Popen(["/usr/bin/python3", "-c", "while True: pass"], preexec_fn=on_core)
+            for _ in range(4)]
+    try:
+        busy = subprocess.run(command, capture_output=True, timeout=300, preexec_fn=on_core)
+    finally:
+        for hog in hogs:
+            hog.kill()
+            hog.wait()
+    check(busy.returncode == 0 and busy.stderr == b"" and busy.stdout == calm.stdout,
+          "the largest directory within the limits is taken on a core that four busy loops share")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         files(work)
@@ -329,6 +360,8 @@ def main():
     progress()
     with tempfile.TemporaryDirectory() as work:
         unfit_directories(work)
+    with tempfile.TemporaryDirectory() as work:
+        busy_core(work)
     return 1 if FAILED else 0
 
 
