@@ -1,5 +1,6 @@
 #include "directory/directory_audit.h"
 
+#include "core/trim_spaces.h"
 #include "core/utf8.h"
 
 #include <sqlite3.h>
@@ -67,6 +68,15 @@ bool holdsControl(std::string_view utf8) {
         }
     }
     return false;
+}
+
+// A capital letter and three digits (Z and three digits for a foreign state), as the tax code
+// takes it: without the spaces around it.
+bool isCadastralCode(std::string_view code) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    code = trimSpaces(code);
+    return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' && digit(code[1]) &&
+           digit(code[2]) && digit(code[3]);
 }
 
 std::string rowName(std::int64_t row) {
@@ -211,6 +221,13 @@ StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFi
                 message += *fault;
                 return unfit(message);
             }
+        }
+        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 2));
+        const std::string_view codeText(code, static_cast<std::size_t>(
+                                                  sqlite3_column_bytes(rows.get(), 2)));
+        if (!isCadastralCode(codeText)) {
+            return unfit(rowName(row) + ": the cadastral code \"" + std::string(codeText) +
+                         "\" is not a letter and three digits");
         }
     }
     if (row == 0) {

@@ -10,8 +10,9 @@ namespace larvanto {
 // Checks a directory file before persons are made from it, reading it as untrusted input: table
 // Comuni must be a real table (not a view or a virtual table) with the three columns and the
 // index COMUNI2L, and hold between one and maxRows rows whose three fields are all text, valid
-// UTF-8, neither empty nor longer than maxFieldBytes, and free of control characters. The error's
-// description is one line that names what is wrong; its number is SQLite's code, or
+// UTF-8, neither empty nor longer than maxFieldBytes, and free of control characters, with a
+// COMU_COD of the cadastral form, a capital letter and three digits, once trimmed of spaces. The
+// error's description is one line that names what is wrong; its number is SQLite's code, or
 // SQLITE_CONSTRAINT for content that SQLite reads fine but that is unfit.
 //
 // Its work is bounded by what SQLite counts, never by the clock, so a file gets the same verdict on

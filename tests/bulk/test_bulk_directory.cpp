@@ -109,6 +109,17 @@ void TestBulkDirectory::unfitDirectory_data() {
     QTest::newRow("a huge value")
         << directoryWith({roma, "printf('%.*c', 3000000, 'a'), 'RM', 'H501'"}) << none
         << "row 2 of table Comuni holds a value larger than 1048576 bytes";
+    // The tax code takes the code trimmed, so anything but a letter and three digits would make
+    // a tax code of another length or of another form.
+    const QStringList codes = {"'   '", "'h501'", "'H50'", "'H5011'", "'1501'", "'H5O1'",
+                               "'H 501'", "'Ä501'", "printf('%.*c', 256, 'A')"};
+    for (const QString& code : codes) {
+        QString shown = code.startsWith('\'') ? code.mid(1, code.size() - 2) : QString(256, 'A');
+        QTest::newRow(qPrintable("the code " + code))
+            << directoryWith({roma, "'Rho', 'MI', " + code}) << none
+            << "row 2 of table Comuni: the cadastral code \"" + shown +
+                   "\" is not a letter and three digits";
+    }
     QTest::newRow("no pair completes")
         << directoryWith({"'Jesolo', 'VE', 'C388'", "'Kurtatsch', 'BZ', 'L108'"}) << none
         << "no two letters complete to a name in table Comuni";

@@ -5,6 +5,7 @@ progress line; directories that are unfit, named in one line.
 
   bulk_files.py PROGRAM DIRECTORY
 """
+import hashlib
 import os
 import pty
 import resource
@@ -44,6 +45,39 @@ def one_line(data):
 def leftovers(folder, name):
     """Files beside NAME that a run may have left: its temporary files."""
     return [entry for entry in os.listdir(folder) if entry != name and name in entry]
+
+
+def folder_state(folder):
+    """Every entry of the folder, hidden ones too, with what it holds: a file's bytes, a link's
+    target, a folder's own state."""
+    state = {}
+    for entry in sorted(os.listdir(folder)):
+        path = os.path.join(folder, entry)
+        info = os.lstat(path)
+        if stat.S_ISLNK(info.st_mode):
+            state[entry] = ("link", os.readlink(path))
+        elif stat.S_ISDIR(info.st_mode):
+            state[entry] = ("folder", folder_state(path))
+        elif stat.S_ISREG(info.st_mode):
+            state[entry] = ("file", info.st_ino, stat.S_IMODE(info.st_mode),
+                            hashlib.sha256(open(path, "rb").read()).hexdigest())
+        else:
+            state[entry] = ("other", stat.S_IFMT(info.st_mode))
+    return state
+
+
+def refused(command, folder, what, reason, **kwargs):
+    """Runs a command that must be refused: exit 1, one line that gives the reason, nothing on
+    standard output, and the folder as it was, entry for entry and byte for byte."""
+    before = folder_state(folder)
+    try:
+        result = subprocess.run(command, capture_output=True, timeout=60, **kwargs)
+        ok = (result.returncode == 1 and result.stdout == b"" and one_line(result.stderr) and
+              reason.encode() in result.stderr)
+        shown = result.stderr.decode("utf-8", "replace").strip()
+    except subprocess.TimeoutExpired:
+        ok, shown = False, "(timed out)"
+    check(ok and folder_state(folder) == before, f"{what}: refused ({shown}), the folder as it was")
 
 
 def expected(*args):
@@ -276,37 +310,37 @@ def progress():
 
 
 def unfit_directories(work):
-    cases = {
-        "a view that never ends": ["CREATE VIEW Comuni AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
-                                   "ALL SELECT i + 1 FROM n) SELECT 'Roma' AS COMU_DESCR, 'RM' "
-                                   "AS COMU_PROV, 'H501' AS COMU_COD FROM n"],
-        "text that is not UTF-8": [
-            "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
-            "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)",
-            "INSERT INTO Comuni VALUES (CAST(X'526FFF6D61' AS TEXT), 'RM', 'H501')"],
-        "a million rows": [
-            "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
-            "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)",
-            "INSERT INTO Comuni WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-            "WHERE i < 1000000) SELECT 'Roma' || i, 'RM', 'H501' FROM n"],
-    }
-    for name, statements in cases.items():
-        path = os.path.join(work, name.replace(" ", "_") + ".mdb")
+    table = ["CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
+             "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)"]
+    cases = [  # what, statements, the reason given
+        ("a view that never ends",
+         ["CREATE VIEW Comuni AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+          "SELECT 'Roma' AS COMU_DESCR, 'RM' AS COMU_PROV, 'H501' AS COMU_COD FROM n"],
+         "Comuni is a view, not a table"),
+        ("text that is not UTF-8",
+         table + ["INSERT INTO Comuni VALUES (CAST(X'526FFF6D61' AS TEXT), 'RM', 'H501')"],
+         "row 1 of table Comuni: COMU_DESCR is not UTF-8 text"),
+        ("a million rows",
+         table + ["INSERT INTO Comuni WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                  "FROM n WHERE i < 1000000) SELECT 'Roma' || i, 'RM', 'H501' FROM n"],
+         "table Comuni holds more than 100000 rows"),
+        ("a cadastral code of three spaces",
+         table + ["INSERT INTO Comuni VALUES ('Roma', 'RM', 'H501'), ('Rho', 'MI', '   ')"],
+         'row 2 of table Comuni: the cadastral code "   " is not a letter and three digits'),
+    ]
+    for name, statements, reason in cases:
+        folder = os.path.join(work, name.replace(" ", "_"))
+        os.mkdir(folder)
+        path = os.path.join(folder, "directory.mdb")
         db = sqlite3.connect(path)
         for statement in statements:
             db.execute(statement)
         db.commit()
         db.close()
-        target = os.path.join(work, "unfit.csv")
-        try:
-            result = subprocess.run([PROGRAM, "--directory", path, "--count", "5", "--output",
-                                     target], capture_output=True, timeout=10)
-            ok = result.returncode == 1 and result.stdout == b"" and one_line(result.stderr)
-            result.stderr.decode("utf-8")
-        except subprocess.TimeoutExpired:
-            ok = False
-        check(ok and not os.path.exists(target),
-              f"{name}: exit 1 within the timeout, one line, no FILE")
+        target = os.path.join(folder, "persons.csv")
+        open(target, "wb").write(b"old\n")
+        refused([PROGRAM, "--directory", path, "--count", "5", "--output", target], folder, name,
+                reason)
 
     folder = os.path.join(work.encode(), b"caf\xe9")
     os.mkdir(folder)
