@@ -2,23 +2,35 @@
 
 #include "bulk/bulk_options.h"
 #include "directory/directory_audit.h"
-#include "directory/municipality_store.h"
 #include "directory/prefix_completion.h"
 
-std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& path) {
-    const auto unusable = [&path](const std::string& what) {
-        return "cannot use the directory " + printable(path) + ": " + printable(what);
-    };
-    auto store = larvanto::MunicipalityStore::open(std::string_view(path));
+namespace {
+
+std::string unusable(const std::string& path, const std::string& what) {
+    return "cannot use the directory " + printable(path) + ": " + printable(what);
+}
+
+} // namespace
+
+std::variant<CheckedDirectory, std::string> CheckedDirectory::open(const std::string& path) {
+    auto store = larvanto::MunicipalityStore::open(
+        std::string_view(path), larvanto::MunicipalityStore::StatementBudget, DirectoryLockWait);
     if (!store)
-        return unusable(store.error().description);
+        return unusable(path, store.error().description);
+    // From the check's first read to the last seek: one snapshot.
+    if (auto begun = store.value().beginReadTransaction(); !begun)
+        return unusable(path, begun.error().description);
     if (auto audited = larvanto::DirectoryAudit{}.check(store.value()); !audited)
-        return unusable(audited.error().description);
-    auto cursor = store.value().openCursor(u"Comuni");
+        return unusable(path, audited.error().description);
+    return CheckedDirectory(path, std::move(store).value());
+}
+
+std::variant<BirthplaceTable, std::string> CheckedDirectory::birthplaces() {
+    auto cursor = store_.openCursor(u"Comuni");
     if (!cursor)
-        return unusable(cursor.error().description);
+        return unusable(path_, cursor.error().description);
     if (auto indexed = cursor.value().setIndex(u"COMUNI2L"); !indexed)
-        return unusable(indexed.error().description);
+        return unusable(path_, indexed.error().description);
 
     BirthplaceTable table;
     for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
@@ -26,11 +38,20 @@ std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& pa
             auto found = larvanto::completeTypedText(cursor.value(),
                                                      BirthplaceTable::typedText(first, second));
             if (!found)
-                return unusable(found.error().description);
+                return unusable(path_, found.error().description);
             table.set(first, second, std::move(found).value());
         }
     }
+    // The snapshot ends here, with the last read of it.
+    cursor.value().endReadTransaction();
     if (table.hits() == 0)
-        return unusable("no two letters complete to a name in table Comuni");
+        return unusable(path_, "no two letters complete to a name in table Comuni");
     return table;
+}
+
+std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& path) {
+    auto opened = CheckedDirectory::open(path);
+    if (auto* error = std::get_if<std::string>(&opened))
+        return std::move(*error);
+    return std::get<CheckedDirectory>(opened).birthplaces();
 }

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -185,7 +186,8 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::u16string_view path)
 }
 
 StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
-                                                       std::int64_t statementBudget) {
+                                                       std::int64_t statementBudget,
+                                                       std::chrono::milliseconds lockWait) {
     takeVfsRefusal();
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         return StoreError{SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN)};
@@ -229,6 +231,10 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
     if (opened != SQLITE_OK) {
         return lastError(raw);
     }
+    if (lockWait.count() > 0) {
+        sqlite3_busy_timeout(raw, static_cast<int>(std::min<std::chrono::milliseconds::rep>(
+                                      lockWait.count(), INT_MAX)));
+    }
     // SQLite reads the file only at the first statement; reading the schema here makes a file
     // that is not a database fail at this step.
     if (auto checked = check(raw, "SELECT count(*) FROM sqlite_master"); !checked) {
@@ -258,6 +264,14 @@ StoreResult<MunicipalityCursor> MunicipalityStore::openCursor(std::u16string_vie
     }
     return MunicipalityCursor(connection_, std::move(quotedTable), std::move(beginStatement),
                               MunicipalityCursor::Statement(commit.value()));
+}
+
+StoreResult<void> MunicipalityStore::beginReadTransaction() const {
+    if (!isOpen()) {
+        return misuse("database is not open");
+    }
+    takeVfsRefusal();
+    return check(connection_.get(), "BEGIN");
 }
 
 void MunicipalityCursor::StatementDeleter::operator()(sqlite3_stmt* statement) const {

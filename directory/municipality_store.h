@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,12 +91,20 @@ public:
     // LongestDatabasePath, and on a file that is not a database or that SQLite cannot read
     // without writing (a hot journal, a WAL-mode file without its -wal and -shm).
     // The path is the file system's raw bytes; the UTF-16 form is taken as UTF-8.
+    // A file that a writer has locked is waited for up to lockWait, in each statement, before the
+    // statement fails with "database is locked".
     static StoreResult<MunicipalityStore> open(std::string_view path,
-                                               std::int64_t statementBudget = StatementBudget);
+                                               std::int64_t statementBudget = StatementBudget,
+                                               std::chrono::milliseconds lockWait = {});
     static StoreResult<MunicipalityStore> open(std::u16string_view path);
 
     // Fails when the table or one of COMU_DESCR, COMU_PROV, COMU_COD is missing.
     StoreResult<MunicipalityCursor> openCursor(std::u16string_view table) const;
+
+    // Begins a read transaction: every statement on the file from here, the cursors' seeks
+    // included, reads the one snapshot that the first of them takes, until a cursor's
+    // endReadTransaction(); a writer meanwhile cannot commit, or commits past the snapshot.
+    StoreResult<void> beginReadTransaction() const;
 
     bool isOpen() const { return connection_ != nullptr; }
     // Harmless when closed. Open cursors keep the connection alive and go on working until they

@@ -1,6 +1,7 @@
 #include "bulk/bulk_directory.h"
 #include "directory/directory_audit.h"
 #include "fixture_files.h"
+#include "writer_process.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,8 @@ private slots:
     void auditLimits();
     void completion_data();
     void completion();
+    void oneSnapshot_data();
+    void oneSnapshot();
 
 private:
     QTemporaryDir dir_;
@@ -251,6 +254,50 @@ void TestBulkDirectory::completion() {
     QVERIFY(record);
     QCOMPARE(fromU16(record->name), name);
     QCOMPARE(fromU16(record->code), code);
+}
+
+void TestBulkDirectory::oneSnapshot_data() {
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<QString>("writeDuringRun"); // the writer's answer while the run reads
+
+    QTest::newRow("rollback journal") << "DELETE"
+                                      << "error 5 database is locked";
+    QTest::newRow("write-ahead log") << "WAL"
+                                     << "ok";
+}
+
+// A writer that changes the file between the check and the read: the run reads the snapshot it
+// checked, whether the writer has to wait for it (rollback journal) or commits past it (WAL).
+void TestBulkDirectory::oneSnapshot() {
+    QFETCH(QString, journal);
+    QFETCH(QString, writeDuringRun);
+    const QString path = dir_.filePath("snapshot-" + journal);
+    QVERIFY(makeDatabase(path, directoryWith({roma})));
+    WriterProcess writer;
+    QVERIFY(writer.start(path));
+    QCOMPARE(writer.run("PRAGMA journal_mode = " + journal), "ok");
+    // In WAL mode the -wal and -shm that a reader needs are there from the writer's first write.
+    QCOMPARE(writer.run("UPDATE Comuni SET COMU_PROV = 'RM'"), "ok");
+    const QString tab = "UPDATE Comuni SET COMU_DESCR = 'Ro' || char(9) || 'ma'";
+
+    auto opened = CheckedDirectory::open(QFile::encodeName(path).toStdString());
+    auto* checked = std::get_if<CheckedDirectory>(&opened);
+    QVERIFY(checked);
+    QCOMPARE(writer.run(tab), writeDuringRun);
+    const auto read = checked->birthplaces();
+    const auto* birthplaces = std::get_if<BirthplaceTable>(&read);
+    QVERIFY(birthplaces);
+    const larvanto::MunicipalityRecord* record = birthplaces->at(selector('r'), selector('o'));
+    QVERIFY(record);
+    QCOMPARE(fromU16(record->name), "Roma");
+
+    // Once read, the file is let go: the writer commits, and the next run sees the change.
+    QCOMPARE(writer.run(tab), "ok");
+    const auto later = loadBirthplaces(QFile::encodeName(path).toStdString());
+    const auto* error = std::get_if<std::string>(&later);
+    QVERIFY(error);
+    QVERIFY2(error->find("COMU_DESCR holds a control character") != std::string::npos,
+             error->c_str());
 }
 
 QTEST_APPLESS_MAIN(TestBulkDirectory)

@@ -10,6 +10,7 @@ import os
 import pty
 import resource
 import select
+import shutil
 import signal
 import sqlite3
 import stat
@@ -354,6 +355,57 @@ def unfit_directories(work):
           "a path that is not UTF-8 is named in UTF-8")
 
 
+def sleeping(pid):
+    """True while the process sleeps on a timer, as SQLite does between tries of a lock."""
+    try:
+        wchan = open(f"/proc/{pid}/wchan").read()
+        call = open(f"/proc/{pid}/syscall").read().split()[0]
+    except OSError:
+        return False
+    return "nanosleep" in wchan or (os.uname().machine == "x86_64" and call in ("35", "230"))
+
+
+def locked_directory(work):
+    """A directory that a writer has locked is waited for a short while, then refused."""
+    path = os.path.join(work, "locked.mdb")
+    shutil.copyfile(DIRECTORY, path)
+    target = os.path.join(work, "persons.csv")
+    open(target, "wb").write(b"old\n")
+    command = [PROGRAM, "--directory", path, "--count", "5", "--seed", "3", "--output", target]
+    persons = subprocess.run(command[:-2], capture_output=True, timeout=60).stdout
+
+    # Another process holds the lock (the test's own reads of the file would drop a lock of its
+    # own): it locks, says so, and lets go at a line on its standard input.
+    def locker():
+        process = subprocess.Popen(
+            ["/usr/bin/python3", "-c", "import sqlite3, sys\n"
+             "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+             "db.execute('BEGIN EXCLUSIVE')\nprint('locked', flush=True)\n"
+             "sys.stdin.readline()\ndb.execute('ROLLBACK')\n", path],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        check(process.stdout.readline() == b"locked\n", "another process locks the directory")
+        return process
+
+    def let_go(process):
+        process.communicate(b"\n", timeout=60)
+
+    writer = locker()
+    refused(command, work, "a directory locked for longer than the run waits",
+            "database is locked")
+    let_go(writer)
+
+    # Let go while the run waits for the lock: it goes on as if it had never been locked.
+    writer = locker()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    waited = wait_for(lambda: sleeping(process.pid) or process.poll() is not None)
+    waited = waited and process.poll() is None
+    let_go(writer)
+    out, error = process.communicate(timeout=60)
+    check(waited and process.returncode == 0 and out == b"" and error == b"" and
+          open(target, "rb").read() == persons,
+          "a lock let go while the run waits for it: the run writes FILE")
+
+
 def busy_core(work):
     """The directory check counts SQLite's work, never the clock: a directory at the documented
     limits (100,000 rows, fields of 256 bytes) is taken on a core that busy loops share."""
@@ -394,6 +446,8 @@ def main():
     progress()
     with tempfile.TemporaryDirectory() as work:
         unfit_directories(work)
+    with tempfile.TemporaryDirectory() as work:
+        locked_directory(work)
     with tempfile.TemporaryDirectory() as work:
         busy_core(work)
     return 1 if FAILED else 0
