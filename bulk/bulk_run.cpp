@@ -6,6 +6,7 @@
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/progress_line.h"
+#include "bulk/read_files.h"
 
 #include <sys/random.h>
 
@@ -43,6 +44,11 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);
     const BirthplaceTable& birthplaces = std::get<BirthplaceTable>(loaded);
+    const std::string outputName =
+        options.output ? printable(*options.output) : std::string("standard output");
+    const std::vector<ReadFile> read = filesReadBy(directory);
+    if (const ReadFile* clash = outputAmong(options.output, read))
+        return fail("cannot write " + outputName + ": it is " + clash->what);
     const PersonFormatter formatter(options.format, birthplaces);
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};
@@ -87,9 +93,7 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
         }
         if (writeError == EPIPE)
             exit_signals::dieOfClosedPipe();
-        return fail("cannot write " +
-                    (options.output ? printable(*options.output) : std::string("standard output")) +
-                    ": " + std::strerror(writeError));
+        return fail("cannot write " + outputName + ": " + std::strerror(writeError));
     }
     // A signal while the file is synced still removes it; from the rename on, FILE is whole.
     std::string failed = target->finish();

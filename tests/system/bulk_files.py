@@ -69,12 +69,16 @@ def folder_state(folder):
 
 def refused(command, folder, what, reason, **kwargs):
     """Runs a command that must be refused: exit 1, one line that gives the reason, nothing on
-    standard output, and the folder as it was, entry for entry and byte for byte."""
+    standard output (unless it is given), and the folder as it was, entry for entry and byte for
+    byte."""
     before = folder_state(folder)
+    streams = {"stderr": subprocess.PIPE}
+    if "stdout" not in kwargs:
+        streams["stdout"] = subprocess.PIPE
     try:
-        result = subprocess.run(command, capture_output=True, timeout=60, **kwargs)
-        ok = (result.returncode == 1 and result.stdout == b"" and one_line(result.stderr) and
-              reason.encode() in result.stderr)
+        result = subprocess.run(command, timeout=60, **streams, **kwargs)
+        ok = (result.returncode == 1 and result.stdout in (None, b"") and
+              one_line(result.stderr) and reason.encode() in result.stderr)
         shown = result.stderr.decode("utf-8", "replace").strip()
     except subprocess.TimeoutExpired:
         ok, shown = False, "(timed out)"
@@ -310,6 +314,59 @@ def progress():
           "no progress line when the persons go to the same terminal")
 
 
+def output_is_read(work):
+    """An output that is a file the run reads is refused before anything is written."""
+    folder = os.path.join(work, "reads")
+    os.mkdir(folder)
+    at = lambda name: os.path.join(folder, name)
+    shutil.copyfile(DIRECTORY, at("c1.mdb"))
+    os.symlink("c1.mdb", at("link.mdb"))
+    os.link(at("c1.mdb"), at("hard.mdb"))
+    # A program of its own, with the directory it takes by default beside it.
+    shutil.copy2(PROGRAM, at("larvanto"))
+    shutil.copyfile(DIRECTORY, at("Comuni.mdb"))
+    # A directory in WAL mode, whose -wal and -shm the run reads while a writer keeps them.
+    shutil.copyfile(DIRECTORY, at("wal.mdb"))
+    writer = subprocess.Popen(
+        ["/usr/bin/python3", "-c", "import sqlite3, sys\n"
+         "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+         "db.execute('PRAGMA journal_mode = WAL')\ndb.execute('PRAGMA wal_autocheckpoint = 0')\n"
+         "db.execute('UPDATE Comuni SET COMU_PROV = COMU_PROV')\nprint('ready', flush=True)\n"
+         "sys.stdin.readline()\n", at("wal.mdb")],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    check(writer.stdout.readline() == b"ready\n" and os.path.exists(at("wal.mdb-wal")),
+          "a writer keeps a directory in WAL mode")
+
+    directory = "the directory file this run reads"
+    program = [at("larvanto"), "--count", "5"]
+    cases = [  # what, arguments after --count 5, the reason, where standard output goes
+        ("FILE is the directory", ["--directory", "c1.mdb", "--output", "c1.mdb"], directory),
+        ("FILE is a symbolic link to the directory",
+         ["--directory", "c1.mdb", "--output", "link.mdb"], directory),
+        ("FILE is a hard link to the directory",
+         ["--directory", "c1.mdb", "--output", "hard.mdb"], directory),
+        ("the directory is a symbolic link to FILE",
+         ["--directory", "link.mdb", "--output", at("c1.mdb")], directory),
+        ("FILE is the directory beside the program", ["--output", at("Comuni.mdb")], directory),
+        ("FILE is the program", ["--directory", "c1.mdb", "--output", at("larvanto")],
+         "this program"),
+        ("FILE is the -wal of the directory", ["--directory", "wal.mdb", "--output",
+                                               "wal.mdb-wal"],
+         "the -wal file of the directory"),
+        ("FILE is the -shm of the directory", ["--directory", "wal.mdb", "--output",
+                                               "wal.mdb-shm"],
+         "the -shm file of the directory"),
+    ]
+    for what, arguments, reason in cases:
+        refused(program + arguments, folder, what, "it is " + reason, cwd=folder)
+    for what, output in (("standard output", []), ("/dev/stdout", ["--output", "/dev/stdout"])):
+        with open(at("c1.mdb"), "ab") as appended:
+            refused(program + ["--directory", "c1.mdb"] + output, folder,
+                    f"{what} appends to the directory", "it is " + directory, cwd=folder,
+                    stdout=appended)
+    writer.communicate(b"\n", timeout=60)
+
+
 def unfit_directories(work):
     table = ["CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
              "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)"]
@@ -444,6 +501,8 @@ def main():
         interrupted(work)
     closed_pipe()
     progress()
+    with tempfile.TemporaryDirectory() as work:
+        output_is_read(work)
     with tempfile.TemporaryDirectory() as work:
         unfit_directories(work)
     with tempfile.TemporaryDirectory() as work:
