@@ -3,6 +3,7 @@
 #include "bulk/bulk_options.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,51 @@ bool followLinks(std::string& path, int& descriptor) {
     return false;
 }
 
+// The name a temporary file beside final takes, its last six characters XXXXXX.
+std::string temporaryPattern(const std::string& final) {
+    const std::string base = baseOf(final);
+    return folderOf(final) + "/." +
+           (base.size() <= MaxNameInTemporary ? base : std::string("larvanto")) + ".XXXXXX";
+}
+
+std::string descriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A file with no name in folder, which the run's end links into place: no ending of the process,
+// not even SIGKILL, leaves it behind. -1 where the file system or the kernel has no such files, or
+// /proc, through which it is linked, is not there; -2 (errno set) where the folder refuses it.
+int unnamedFileIn(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : -2;
+    if (access(descriptorPath(fd).c_str(), F_OK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Links the unnamed file fd under a new name from pattern; the name, or empty (errno set).
+std::string linkUnder(int fd, const std::string& pattern) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string from = descriptorPath(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6] = {};
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return {};
+        std::string name = pattern;
+        for (std::size_t i = 0; i < sizeof random; ++i)
+            name[name.size() - sizeof random + i] = letters[random[i] % (sizeof letters - 1)];
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
 mode_t currentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -93,15 +139,18 @@ mode_t currentUmask() {
 
 } // namespace
 
-OutputTarget::OutputTarget(int fd, std::string name, std::string final, std::string temporary)
-    : fd_(fd), owned_(true), name_(std::move(name)), final_(std::move(final)),
+OutputTarget::OutputTarget(int fd, std::string name, std::string final, std::string temporary,
+                           bool unnamed)
+    : fd_(fd), owned_(true), unnamed_(unnamed), name_(std::move(name)), final_(std::move(final)),
       temporary_(std::move(temporary)) {}
 
 OutputTarget::OutputTarget(OutputTarget&& other) noexcept
-    : fd_(other.fd_), owned_(other.owned_), name_(std::move(other.name_)),
-      final_(std::move(other.final_)), temporary_(std::move(other.temporary_)) {
+    : fd_(other.fd_), owned_(other.owned_), unnamed_(other.unnamed_),
+      name_(std::move(other.name_)), final_(std::move(other.final_)),
+      temporary_(std::move(other.temporary_)) {
     other.fd_ = -1;
     other.owned_ = false;
+    other.unnamed_ = false;
     other.temporary_.clear();
 }
 
@@ -154,13 +203,18 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
         return OutputTarget(fd, path, {}, {});
     }
 
-    const std::string base = baseOf(final);
-    std::string temporary = folderOf(final) + "/." +
-                            (base.size() <= MaxNameInTemporary ? base : std::string("larvanto")) +
-                            ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    std::string temporary;
+    int fd = unnamedFileIn(folderOf(final));
+    const bool unnamed = fd >= 0;
+    if (fd == -2)
         return failure("cannot create a file beside", final, errno);
+    if (!unnamed) {
+        // A named file, which only the signals that the run handles remove.
+        temporary = temporaryPattern(final);
+        fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return failure("cannot create a file beside", final, errno);
+    }
     // The new file gets the mode (and, where allowed, the owner) of the one it replaces, or what
     // a newly created file would get.
     if (exists) {
@@ -172,7 +226,7 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
     } else {
         fchmod(fd, 0666 & ~currentUmask());
     }
-    return OutputTarget(fd, path, final, temporary);
+    return OutputTarget(fd, path, final, temporary, unnamed);
 }
 
 int OutputTarget::write(std::string_view data) {
@@ -189,7 +243,7 @@ int OutputTarget::write(std::string_view data) {
 }
 
 std::string OutputTarget::finish() {
-    if (temporary_.empty()) {
+    if (final_.empty()) {
         // Written in place: there is only a descriptor of our own to close, whose close may
         // still report a write that failed.
         const int fd = std::exchange(fd_, -1);
@@ -202,6 +256,13 @@ std::string OutputTarget::finish() {
         abandon();
         return failure("cannot write", final_, error);
     }
+    // An unnamed file stays open: it is linked through its descriptor.
+    if (!unnamed_)
+        return closeOwn();
+    return {};
+}
+
+std::string OutputTarget::closeOwn() {
     const int closed = close(fd_);
     const int closeError = errno;
     fd_ = -1;
@@ -213,8 +274,20 @@ std::string OutputTarget::finish() {
 }
 
 std::string OutputTarget::replace() {
-    if (temporary_.empty())
+    // Written in place, or abandoned.
+    if (final_.empty() || (fd_ < 0 && temporary_.empty()))
         return {};
+    if (unnamed_) {
+        // A name of its own first: linkat cannot replace FILE, rename can, in one step.
+        temporary_ = linkUnder(fd_, temporaryPattern(final_));
+        if (temporary_.empty()) {
+            const int error = errno;
+            abandon();
+            return failure("cannot replace", final_, error);
+        }
+        if (std::string failed = closeOwn(); !failed.empty())
+            return failed;
+    }
     if (rename(temporary_.c_str(), final_.c_str()) != 0) {
         const int error = errno;
         abandon();

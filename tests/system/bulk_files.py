@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Where a bulk run writes and how it ends: FILE complete or untouched, through links, in place
-for devices and FIFOs; a closed pipe, Ctrl+C and SIGTERM with one thread and with eight; the
-progress line; directories that are unfit, named in one line.
+for devices and FIFOs; outputs that are refused before the first person; a closed pipe; signals,
+handled or not, with one thread and with eight, with and without unnamed files; the progress line;
+directories that are unfit, locked or at the limits.
 
-  bulk_files.py PROGRAM DIRECTORY
+  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES
+
+NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFILE.
 """
 import hashlib
 import os
@@ -20,7 +23,7 @@ import tempfile
 import threading
 import time
 
-PROGRAM, DIRECTORY = sys.argv[1], sys.argv[2]
+PROGRAM, DIRECTORY, NO_UNNAMED_FILES = sys.argv[1:4]
 FAILED = []
 ENDLESS = "1000000000000"
 
@@ -196,29 +199,65 @@ def files(work):
           "a directory that cannot be used leaves FILE untouched")
 
 
-def interrupted(work):
+def written(process, folder):
+    """The size of the file that the run writes in folder, named or not; 0 before it has one."""
+    sizes = [0]
+    fds = f"/proc/{process.pid}/fd"
+    try:
+        for fd in os.listdir(fds):
+            if os.readlink(os.path.join(fds, fd)).startswith(folder + "/"):
+                sizes.append(os.stat(os.path.join(fds, fd)).st_size)
+    except OSError:
+        pass
+    return max(sizes)
+
+
+def no_core_file():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def interrupted(work, signals, what, environment=None):
+    """A run ended by a signal while it writes FILE: FILE as it was, and the folder as it was."""
     target = os.path.join(work, "big.csv")
-    for number in (signal.SIGINT, signal.SIGTERM):
+    for number in signals:
         for jobs in ("1", "8"):
             for exists in (False, True):
                 if exists:
                     open(target, "wb").write(b"old\n")
                 elif os.path.exists(target):
                     os.unlink(target)
+                before = folder_state(work)
                 process = subprocess.Popen(larvanto("--count", ENDLESS, "--jobs", jobs,
                                                     "--output", target),
-                                           stderr=subprocess.PIPE)
-                # Under way: the temporary file beside FILE has grown.
-                wait_for(lambda: any(os.path.getsize(os.path.join(work, f)) > 1_000_000
-                                     for f in leftovers(work, "big.csv")))
+                                           stderr=subprocess.PIPE, env=environment,
+                                           preexec_fn=no_core_file)
+                under_way = wait_for(lambda: written(process, work) > 1_000_000)
                 process.send_signal(number)
                 error = process.communicate(timeout=15)[1]
-                state = open(target, "rb").read() if os.path.exists(target) else None
-                check(process.returncode == -number and error == b"" and
-                      state == (b"old\n" if exists else None) and
-                      leftovers(work, "big.csv") == [],
-                      f"{signal.Signals(number).name} with --jobs {jobs}: FILE "
-                      f"{'untouched' if exists else 'never made'}, nothing left beside it")
+                check(under_way and process.returncode == -number and error == b"" and
+                      folder_state(work) == before,
+                      f"{signal.Signals(number).name} with --jobs {jobs}{what}: FILE "
+                      f"{'untouched' if exists else 'never made'}, the folder as it was")
+
+
+def no_unnamed_files(work):
+    """Where the file system has no unnamed files, the new file has a name until it takes FILE's
+    place: the whole run still lands in FILE, and the handled signals remove it."""
+    environment = dict(os.environ, LD_PRELOAD=NO_UNNAMED_FILES)
+    target = os.path.join(work, "persons.csv")
+    process = subprocess.Popen(larvanto("--count", ENDLESS, "--output", target),
+                               stderr=subprocess.PIPE, env=environment)
+    named = wait_for(lambda: leftovers(work, "persons.csv") != [])
+    process.send_signal(signal.SIGTERM)
+    process.communicate(timeout=15)
+    check(named, "without unnamed files the new file has a temporary name beside FILE")
+    result = subprocess.run(larvanto("--count", "500", "--seed", "3", "--output", target),
+                            capture_output=True, timeout=60, env=environment)
+    check(result.returncode == 0 and open(target, "rb").read() == expected("--count", "500",
+                                                                           "--seed", "3") and
+          leftovers(work, "persons.csv") == [],
+          "without unnamed files the whole run lands in FILE")
+    interrupted(work, (signal.SIGINT, signal.SIGTERM), " without unnamed files", environment)
 
 
 def closed_pipe():
@@ -498,7 +537,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         files(work)
     with tempfile.TemporaryDirectory() as work:
-        interrupted(work)
+        # Handled or not, even SIGKILL: the new file has no name until the end.
+        interrupted(work, (signal.SIGINT, signal.SIGTERM, signal.SIGKILL, signal.SIGQUIT,
+                           signal.SIGUSR1, signal.SIGALRM), "")
+    with tempfile.TemporaryDirectory() as work:
+        no_unnamed_files(work)
     closed_pipe()
     progress()
     with tempfile.TemporaryDirectory() as work:
