@@ -3,12 +3,15 @@
 #include "bulk/bulk_options.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -131,6 +134,47 @@ std::string linkUnder(int fd, const std::string& pattern) {
     return {};
 }
 
+// CAP_FOWNER, which lets root (and a process given it) replace anyone's file in a sticky folder.
+bool ownsEveryFile() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return geteuid() == 0;
+    return (data[CAP_FOWNER / 32].effective & (1U << (CAP_FOWNER % 32))) != 0;
+}
+
+// The file attributes (chattr) that the file system reports, if any.
+std::uint64_t attributesOf(const std::string& path) {
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) != 0)
+        return 0;
+    return info.stx_attributes & info.stx_attributes_mask;
+}
+
+// Why the rename at the end could not put a new file in final's place (file the stat of final,
+// when it exists), or empty. The folder's write permission is proven by the new file in it.
+std::string whyNotReplaceable(const std::string& final, const struct stat* file) {
+    const std::string folder = folderOf(final);
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return {};
+    // A rename takes the new file's temporary name out of the folder, and FILE's old entry.
+    if (attributesOf(folder) & STATX_ATTR_APPEND)
+        return "its folder is append-only (chattr +a)";
+    if (!file)
+        return {};
+    if (attributesOf(final) & STATX_ATTR_IMMUTABLE)
+        return "it is immutable (chattr +i)";
+    if (attributesOf(final) & STATX_ATTR_APPEND)
+        return "it is append-only (chattr +a)";
+    const uid_t self = geteuid();
+    if ((info.st_mode & S_ISVTX) && file->st_uid != self && info.st_uid != self &&
+        !ownsEveryFile())
+        return "it belongs to another user, and its folder has the sticky bit (as /tmp has), "
+               "where only the file's owner may replace it";
+    return {};
+}
+
 mode_t currentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
@@ -214,6 +258,14 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
         fd = mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
             return failure("cannot create a file beside", final, errno);
+    }
+    // Refused now, rather than once every person is written.
+    if (const std::string why = whyNotReplaceable(final, exists ? &named : nullptr);
+        !why.empty()) {
+        close(fd);
+        if (!unnamed)
+            unlink(temporary.c_str());
+        return "cannot replace " + printable(final) + ": " + why;
     }
     // The new file gets the mode (and, where allowed, the owner) of the one it replaces, or what
     // a newly created file would get.

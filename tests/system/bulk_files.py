@@ -11,6 +11,7 @@ NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFI
 import hashlib
 import os
 import pty
+import pwd
 import resource
 import select
 import shutil
@@ -353,6 +354,88 @@ def progress():
           "no progress line when the persons go to the same terminal")
 
 
+def small_files(then=None):
+    """Files of at most a megabyte (write fails with EFBIG past it), so that a run which should
+    have been refused at once ends soon, with another reason, and fills no disk."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        if then:
+            then()
+    return limit
+
+
+def as_user(uid, gid):
+    def drop():
+        os.setgroups([])
+        os.setgid(gid)
+        os.setuid(uid)
+    return drop
+
+
+def chattr(flag, path):
+    return subprocess.run(["chattr", flag, path], capture_output=True).returncode == 0
+
+
+def replace_refused(work):
+    """A FILE that the rename at the end could not replace is refused before the first person: an
+    endless run that is refused cannot have been refused at its end."""
+    endless = ["--count", ENDLESS]
+    os.chmod(work, 0o755)
+    at = lambda *names: os.path.join(work, *names)
+    for folder, mode in (("sticky", 0o1777), ("closed", 0o755), ("attributes", 0o755)):
+        os.mkdir(at(folder))
+        os.chmod(at(folder), mode)
+    for name in (at("sticky", "theirs.csv"), at("sticky", "mine.csv"), at("closed", "open.csv"),
+                 at("attributes", "persons.csv")):
+        open(name, "wb").write(b"old\n")
+        os.chmod(name, 0o666)
+
+    # As another user: root may replace anyone's file anywhere.
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        nobody = None
+    if os.geteuid() != 0 or nobody is None:
+        print("-- SKIPPED: the sticky folder and the closed folder need root, to run the program "
+              "as the user nobody")
+    else:
+        user = as_user(nobody.pw_uid, nobody.pw_gid)
+        os.chown(at("sticky", "mine.csv"), nobody.pw_uid, nobody.pw_gid)
+        for what, output, reason in (
+                ("someone else's writable FILE in a sticky folder", at("sticky", "theirs.csv"),
+                 "it belongs to another user, and its folder has the sticky bit"),
+                ("a writable FILE in a folder the user may not write", at("closed", "open.csv"),
+                 "cannot create a file beside " + at("closed", "open.csv") +
+                 ": Permission denied")):
+            refused(larvanto(*endless, "--output", output), work, what, reason,
+                    preexec_fn=small_files(user))
+        persons = expected("--count", "5", "--seed", "3")
+        result = run("--count", "5", "--seed", "3", "--output", at("sticky", "mine.csv"),
+                     preexec_fn=user)
+        check(result.returncode == 0 and open(at("sticky", "mine.csv"), "rb").read() == persons,
+              "the user's own FILE in a sticky folder is replaced")
+        result = run("--count", "5", "--seed", "3", "--output", at("sticky", "mine.csv"))
+        check(result.returncode == 0 and open(at("sticky", "mine.csv"), "rb").read() == persons,
+              "root replaces another user's FILE in a sticky folder")
+
+    target = at("attributes", "persons.csv")
+    for what, flag, path, output, reason in (
+            ("an immutable FILE", "+i", target, target, "it is immutable"),
+            ("an append-only FILE", "+a", target, target, "it is append-only"),
+            ("a new FILE in an append-only folder", "+a", at("attributes"),
+             at("attributes", "new.csv"), "its folder is append-only")):
+        if not chattr(flag, path):
+            print(f"-- SKIPPED: {what}: chattr {flag} is refused here (it needs root and a file "
+                  "system with these attributes)")
+            continue
+        try:
+            refused(larvanto(*endless, "--output", output), work, what, reason,
+                    preexec_fn=small_files())
+        finally:
+            chattr("-" + flag[1:], path)
+
+
 def output_is_read(work):
     """An output that is a file the run reads is refused before anything is written."""
     folder = os.path.join(work, "reads")
@@ -546,6 +629,8 @@ def main():
     progress()
     with tempfile.TemporaryDirectory() as work:
         output_is_read(work)
+    with tempfile.TemporaryDirectory() as work:
+        replace_refused(work)
     with tempfile.TemporaryDirectory() as work:
         unfit_directories(work)
     with tempfile.TemporaryDirectory() as work:
