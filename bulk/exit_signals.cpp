@@ -11,7 +11,9 @@ namespace exit_signals {
 
 namespace {
 
-constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+// Those a user sends to end a program (SIGQUIT also dumps core, as it would without a handler), and
+// SIGALRM, whose default action too is to end it.
+constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 std::atomic<const char*> temporaryFile{nullptr};
 // What temporaryFile points into. It changes only while the signals are held, so no handler is
@@ -34,6 +36,8 @@ void onSignal(int number) {
     raise(number);
 }
 
+} // namespace
+
 sigset_t endingSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -41,8 +45,6 @@ sigset_t endingSignals() {
         sigaddset(&set, number);
     return set;
 }
-
-} // namespace
 
 void install() {
     struct sigaction action {};

@@ -2,21 +2,24 @@
 
 #include <signal.h>
 
-// Ctrl+C (SIGINT), SIGTERM and SIGHUP end a run that makes persons as they end any program, by
-// the signal, but first remove the temporary file of an output that is not complete and clear a
-// progress line. Only the thread that installs the handlers may receive these signals (the
+// Ctrl+C (SIGINT), SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM end a run that makes
+// persons as they end any program, by the signal, but first remove the named temporary file of an
+// output that is not complete and clear a progress line. Only the thread that installs the handlers may receive these signals (the
 // makers of ordered_blocks block them), so no handler runs while that thread changes what
 // it removes.
 namespace exit_signals {
 
 void install();
 
+// The signals the handler takes.
+sigset_t endingSignals();
+
 // The file the handler removes, or nullptr for none; the text is copied. Call it only while the
 // signals are held (Hold).
 void setTemporaryFile(const char* path);
 void setProgressShown(bool shown);
 
-// Holds the three signals back for its lifetime: one that comes meanwhile is handled at its end.
+// Holds those signals back for its lifetime: one that comes meanwhile is handled at its end.
 class Hold {
 public:
     Hold();

@@ -1,5 +1,7 @@
 #include "bulk/ordered_blocks.h"
 
+#include "bulk/exit_signals.h"
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -23,11 +25,7 @@ struct alignas(64) Slot {
 class SignalsBlocked {
 public:
     SignalsBlocked() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGHUP);
+        const sigset_t set = exit_signals::endingSignals();
         pthread_sigmask(SIG_BLOCK, &set, &previous_);
     }
     ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -33,7 +33,7 @@ private:
 // make(task, bytes, stop) fills bytes (empty on entry, with bufferBytes reserved) and should
 // return soon once stop is set. write(task, bytes) returns false to stop the run: the threads
 // then finish their current task early and no further task is written. Returns true when every
-// task was written. The makers run with SIGINT, SIGTERM and SIGHUP blocked, so those signals
+// task was written. The makers run with the signals of exit_signals blocked, so those signals
 // reach the calling thread alone.
 using MakeTask =
     std::function<void(std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop)>;

@@ -243,7 +243,7 @@ def interrupted(work, signals, what, environment=None):
 
 def no_unnamed_files(work):
     """Where the file system has no unnamed files, the new file has a name until it takes FILE's
-    place: the whole run still lands in FILE, and the handled signals remove it."""
+    place: the whole run still lands in FILE, and the handled signals remove it (SIGKILL cannot)."""
     environment = dict(os.environ, LD_PRELOAD=NO_UNNAMED_FILES)
     target = os.path.join(work, "persons.csv")
     process = subprocess.Popen(larvanto("--count", ENDLESS, "--output", target),
@@ -258,7 +258,8 @@ def no_unnamed_files(work):
                                                                            "--seed", "3") and
           leftovers(work, "persons.csv") == [],
           "without unnamed files the whole run lands in FILE")
-    interrupted(work, (signal.SIGINT, signal.SIGTERM), " without unnamed files", environment)
+    interrupted(work, (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGUSR1,
+                       signal.SIGALRM), " without unnamed files", environment)
 
 
 def closed_pipe():
