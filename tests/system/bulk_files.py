@@ -244,7 +244,10 @@ def interrupted(work, signals, what, environment=None):
 def no_unnamed_files(work):
     """Where the file system has no unnamed files, the new file has a name until it takes FILE's
     place: the whole run still lands in FILE, and the handled signals remove it (SIGKILL cannot)."""
-    environment = dict(os.environ, LD_PRELOAD=NO_UNNAMED_FILES)
+    # A build with AddressSanitizer wants its runtime first; the library is fine after it.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    environment = dict(os.environ, LD_PRELOAD=NO_UNNAMED_FILES,
+                       ASAN_OPTIONS=asan + (":" if asan else "") + "verify_asan_link_order=0")
     target = os.path.join(work, "persons.csv")
     process = subprocess.Popen(larvanto("--count", ENDLESS, "--output", target),
                                stderr=subprocess.PIPE, env=environment)
