@@ -1,6 +1,7 @@
 #include "directory/directory_audit.h"
 
 #include "core/utf8.h"
+#include "directory/statement.h"
 
 #include <sqlite3.h>
 
@@ -64,26 +65,6 @@ private:
     std::condition_variable changed_;
     bool done_ = false;
     std::thread watcher_; // last: it starts on the members above
-};
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return prepared_ == SQLITE_OK; }
-    sqlite3_stmt* get() const { return statement_; }
-    int step() const { return sqlite3_step(statement_); }
-    StoreError error() const { return {sqlite3_errcode(db_), sqlite3_errmsg(db_)}; }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    int prepared_ = SQLITE_ERROR;
 };
 
 bool isUtf8(std::string_view bytes) {
