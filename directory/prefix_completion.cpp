@@ -1,14 +1,8 @@
 #include "directory/prefix_completion.h"
 
+#include "core/ascii_case.h"
+
 namespace larvanto {
-
-namespace {
-
-char16_t upperAscii(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
-} // namespace
 
 bool beginsWithTyped(std::u16string_view name, std::u16string_view typed) {
     if (name.size() < typed.size()) {
