@@ -46,9 +46,7 @@ namespace {
 // The length of the UTF-8 sequence at the start of bytes that is valid and printable, or 0.
 std::size_t printableSequence(std::string_view bytes) {
     const Utf8Sequence sequence = firstUtf8Sequence(bytes);
-    const char32_t c = sequence.value;
-    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-    return control ? 0 : sequence.length;
+    return isControlCharacter(sequence.value) ? 0 : sequence.length;
 }
 
 } // namespace

@@ -78,24 +78,6 @@ bool isUtf8(std::string_view bytes) {
     return true;
 }
 
-// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8). Tabs and line
-// breaks would break the rows of every output format.
-bool holdsControl(std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            return true;
-        }
-        if (c == 0xC2 && i + 1 < utf8.size()) {
-            const auto next = static_cast<unsigned char>(utf8[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 std::string rowName(std::int64_t row) {
     return "row " + std::to_string(row) + " of table Comuni";
 }

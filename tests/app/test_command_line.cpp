@@ -158,6 +158,9 @@ void TestCommandLine::printableText_data() {
     QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\\xed\\xa0\\x80");
     QTest::newRow("line break") << QByteArray("a\nb") << QByteArray("a\\x0ab");
     QTest::newRow("C1 control") << QByteArray("\xc2\x85") << QByteArray("\\xc2\\x85");
+    QTest::newRow("DEL") << QByteArray("a\x7f") << QByteArray("a\\x7f");
+    QTest::newRow("last C1 control") << QByteArray("\xc2\x9f") << QByteArray("\\xc2\\x9f");
+    QTest::newRow("no-break space") << QByteArray("a\xc2\xa0") << QByteArray("a\xc2\xa0");
 }
 
 void TestCommandLine::printableText() {
