@@ -91,8 +91,13 @@ std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::str
     QStringList list{QStringLiteral("larvanto")};
     for (const std::string& argument : arguments)
         list << fromBytes(argument);
-    if (!parser.parse(list))
-        return toBytes(parser.errorText());
+    if (!parser.parse(list)) {
+        // Qt's sentence in the style of the program's own: "unknown option 'x'."
+        QString error = parser.errorText();
+        if (!error.isEmpty())
+            error[0] = error[0].toLower();
+        return toBytes(error);
+    }
     // Laid out only for a run that shows it.
     if (help && parser.isSet(QStringLiteral("help")))
         *help = parser.helpText().replace(QStringLiteral("<executable_name>"),
@@ -196,7 +201,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const ParsedOptions& parsed = std::get<ParsedOptions>(outcome);
     if (!parsed.positional.empty()) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "Unexpected argument " + quotedValue(parsed.positional.front()) + ".";
+        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) + ".";
         return result;
     }
     if (given(parsed, "help")) {

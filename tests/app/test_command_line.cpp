@@ -35,15 +35,15 @@ void TestCommandLine::actions_data() {
     QTest::newRow("--version") << QStringList{"--version"} << int(Action::Version)
                                << "larvanto " LARVANTO_VERSION "\n";
     QTest::newRow("--bogus") << QStringList{"--bogus"} << int(Action::Refuse)
-                             << "Unknown option 'bogus'.";
+                             << "unknown option 'bogus'.";
     QTest::newRow("-bogus") << QStringList{"-bogus"} << int(Action::Refuse)
-                            << "Unknown option 'bogus'.";
+                            << "unknown option 'bogus'.";
     QTest::newRow("a word") << QStringList{"word"} << int(Action::Refuse)
-                            << "Unexpected argument 'word'.";
+                            << "unexpected argument 'word'.";
     QTest::newRow("--version=1") << QStringList{"--version=1"} << int(Action::Refuse)
-                                 << "Unexpected value after '--version'.";
+                                 << "unexpected value after '--version'.";
     QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"} << int(Action::Refuse)
-                                         << "Unexpected argument '--count'.";
+                                         << "unexpected argument '--count'.";
     QTest::newRow("a value may start with a dash")
         << QStringList{"--count", "5", "--output", "-x.csv"} << int(Action::Bulk) << "";
 }
