@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 
-#include "bulk/bulk_run.h"
 #include "app/display.h"
 #include "app/program_folder.h"
 #include "app/window_module.h"
+#include "bulk/bulk_run.h"
 #include "core/version.h"
 
 #include <QCommandLineParser>
@@ -27,25 +27,25 @@ const char* const Description =
 struct OptionEntry {
     QStringList names; // the last is the one reported
     const char* valueName;
-    const char* description;
+    std::string description;
 };
 
 const std::vector<OptionEntry>& optionTable() {
     static const std::vector<OptionEntry> table = {
         {{"h", "help"}, nullptr, "Show this help and exit."},
         {{"version"}, nullptr, "Show the version and exit."},
-        {{"count"}, "N", "Write N persons (1 to 1000000000000) and exit."},
+        {{"count"}, "N", "Write N persons (" + rangeText(CountRange) + ") and exit."},
         {{"format"}, "format", "csv (the default), tsv, json or jsonl."},
         {{"seed"},
          "S",
-         "Make the same persons on every run: S is a number from 0 to 18446744073709551615. "
-         "Without it, S is drawn at random."},
-        {{"skip"}, "K", "Begin at person K (0 to 1000000000000000) of the sequence of S."},
+         "Make the same persons on every run: S is a number from " + rangeText(SeedRange) +
+             ". Without it, S is drawn at random."},
+        {{"skip"}, "K", "Begin at person K (" + rangeText(SkipRange) + ") of the sequence of S."},
         {{"no-header"}, nullptr, "Leave out the header line of csv and tsv."},
         {{"jobs"},
          "J",
-         "Make the persons on J threads (1 to 256; default: the processors the program may run "
-         "on). The output does not depend on J."},
+         "Make the persons on J threads (" + rangeText(JobsRange) +
+             "; default: the processors the program may run on). The output does not depend on J."},
         {{"output"},
          "FILE",
          "Write to FILE in place of standard output; FILE shows the whole run or nothing."},
@@ -83,7 +83,7 @@ std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::str
     parser.setApplicationDescription(QString::fromLatin1(Description));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionEntry& entry : optionTable()) {
-        QCommandLineOption option(entry.names, QString::fromLatin1(entry.description));
+        QCommandLineOption option(entry.names, QString::fromStdString(entry.description));
         if (entry.valueName)
             option.setValueName(QString::fromLatin1(entry.valueName));
         parser.addOption(option);
@@ -91,8 +91,13 @@ std::variant<ParsedOptions, std::string> parseOptions(const std::vector<std::str
     QStringList list{QStringLiteral("larvanto")};
     for (const std::string& argument : arguments)
         list << fromBytes(argument);
-    if (!parser.parse(list))
-        return toBytes(parser.errorText());
+    if (!parser.parse(list)) {
+        // Qt's sentence in the style of the program's own: "unknown option 'x'."
+        QString error = parser.errorText();
+        if (!error.isEmpty())
+            error[0] = error[0].toLower();
+        return toBytes(error);
+    }
     // Laid out only for a run that shows it.
     if (help && parser.isSet(QStringLiteral("help")))
         *help = parser.helpText().replace(QStringLiteral("<executable_name>"),
@@ -131,14 +136,19 @@ const GivenOption* given(const ParsedOptions& parsed, std::string_view name) {
     return nullptr;
 }
 
+// Why the option's value is refused, when it is not a whole number within range.
+std::string outOfRange(const GivenOption& option, NumberRange range) {
+    return "--" + option.name + " needs a whole number from " + rangeText(range) + ", not " +
+           quotedValue(option.value) + ".";
+}
+
 // Fills options from a parse that has --count; the reason when a value is refused.
 std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOptions& options) {
-    const std::string& countText = given(parsed, "count")->value;
-    const auto count = parseUnsigned(countText, MaxCount);
-    if (!count || *count == 0)
-        return "--count needs a whole number from 1 to 1000000000000, not " +
-               quotedValue(countText) + ".";
-    options.count = *count;
+    const GivenOption& count = *given(parsed, "count");
+    const auto countValue = parseInRange(count.value, CountRange);
+    if (!countValue)
+        return outOfRange(count, CountRange);
+    options.count = *countValue;
     if (const GivenOption* format = given(parsed, "format")) {
         const auto parsedFormat = parseFormat(format->value);
         if (!parsedFormat)
@@ -147,23 +157,20 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         options.format = *parsedFormat;
     }
     if (const GivenOption* seed = given(parsed, "seed")) {
-        options.seed = parseUnsigned(seed->value, UINT64_MAX);
+        options.seed = parseInRange(seed->value, SeedRange);
         if (!options.seed)
-            return "--seed needs a whole number from 0 to 18446744073709551615, not " +
-                   quotedValue(seed->value) + ".";
+            return outOfRange(*seed, SeedRange);
     }
     if (const GivenOption* skip = given(parsed, "skip")) {
-        const auto value = parseUnsigned(skip->value, MaxSkip);
+        const auto value = parseInRange(skip->value, SkipRange);
         if (!value)
-            return "--skip needs a whole number from 0 to 1000000000000000, not " +
-                   quotedValue(skip->value) + ".";
+            return outOfRange(*skip, SkipRange);
         options.skip = *value;
     }
     if (const GivenOption* jobs = given(parsed, "jobs")) {
-        const auto value = parseUnsigned(jobs->value, MaxJobs);
-        if (!value || *value == 0)
-            return "--jobs needs a whole number from 1 to 256, not " + quotedValue(jobs->value) +
-                   ".";
+        const auto value = parseInRange(jobs->value, JobsRange);
+        if (!value)
+            return outOfRange(*jobs, JobsRange);
         options.jobs = static_cast<int>(*value);
     }
     options.header = !given(parsed, "no-header");
@@ -194,7 +201,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const ParsedOptions& parsed = std::get<ParsedOptions>(outcome);
     if (!parsed.positional.empty()) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "Unexpected argument " + quotedValue(parsed.positional.front()) + ".";
+        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) + ".";
         return result;
     }
     if (given(parsed, "help")) {

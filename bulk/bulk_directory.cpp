@@ -35,8 +35,8 @@ std::variant<BirthplaceTable, std::string> CheckedDirectory::birthplaces() {
     BirthplaceTable table;
     for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
         for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
-            auto found = larvanto::completeTypedText(cursor.value(),
-                                                     BirthplaceTable::typedText(first, second));
+            auto found = larvanto::completedRecord(cursor.value(),
+                                                   BirthplaceTable::typedText(first, second));
             if (!found)
                 return unusable(path_, found.error().description);
             table.set(first, second, std::move(found).value());

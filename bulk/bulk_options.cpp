@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t max) {
+std::optional<std::uint64_t> parseInRange(std::string_view text, NumberRange range) {
     if (text.empty())
         return std::nullopt;
     std::uint64_t value = 0;
@@ -14,11 +14,17 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t 
         if (c < '0' || c > '9')
             return std::nullopt;
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10)
+        if (value > (range.most - digit) / 10)
             return std::nullopt;
         value = value * 10 + digit;
     }
+    if (value < range.least)
+        return std::nullopt;
     return value;
+}
+
+std::string rangeText(NumberRange range) {
+    return std::to_string(range.least) + " to " + std::to_string(range.most);
 }
 
 std::optional<OutputFormat> parseFormat(std::string_view text) {
@@ -46,9 +52,7 @@ namespace {
 // The length of the UTF-8 sequence at the start of bytes that is valid and printable, or 0.
 std::size_t printableSequence(std::string_view bytes) {
     const Utf8Sequence sequence = firstUtf8Sequence(bytes);
-    const char32_t c = sequence.value;
-    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-    return control ? 0 : sequence.length;
+    return isControlCharacter(sequence.value) ? 0 : sequence.length;
 }
 
 } // namespace

@@ -7,9 +7,17 @@
 
 enum class OutputFormat { Csv, Tsv, Json, Jsonl };
 
-inline constexpr std::uint64_t MaxCount = 1'000'000'000'000;
-inline constexpr std::uint64_t MaxSkip = 1'000'000'000'000'000;
-inline constexpr int MaxJobs = 256;
+// The whole numbers an option takes, from least to most.
+struct NumberRange {
+    std::uint64_t least;
+    std::uint64_t most;
+};
+
+inline constexpr NumberRange CountRange{1, 1'000'000'000'000};
+inline constexpr NumberRange SeedRange{0, UINT64_MAX};
+inline constexpr NumberRange SkipRange{0, 1'000'000'000'000'000};
+inline constexpr NumberRange JobsRange{1, 256};
+inline constexpr int MaxJobs = static_cast<int>(JobsRange.most);
 
 // What a run that makes persons in bulk was asked for. Paths are the raw bytes of the command line.
 struct BulkOptions {
@@ -23,8 +31,10 @@ struct BulkOptions {
     std::optional<std::string> directory;
 };
 
-// Decimal digits only (no sign, no spaces), at most max.
-std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t max);
+// Decimal digits only (no sign, no spaces), within range.
+std::optional<std::uint64_t> parseInRange(std::string_view text, NumberRange range);
+// The range as the help and the messages say it: "1 to 256".
+std::string rangeText(NumberRange range);
 std::optional<OutputFormat> parseFormat(std::string_view text);
 
 // The processors this process may run on, as sched_getaffinity says, within 1 to MaxJobs.

@@ -1,5 +1,6 @@
 #include "core/taxcode.h"
 
+#include "core/ascii_case.h"
 #include "core/decimal_text.h"
 
 #include <algorithm>
@@ -12,8 +13,7 @@ namespace {
 
 constexpr std::u16string_view kVocali = u"AEIOU";
 constexpr std::u16string_view kConsonanti = u"BCDFGHJKLMNPQRSTVWXYZ";
-constexpr std::u16string_view kRiempiCognome = u"X";
-constexpr std::u16string_view kRiempiNome = u"XXX";
+constexpr char16_t kRiempi = u'X';
 constexpr std::u16string_view kLettereMese = u"ABCDEHLMPRST";
 constexpr std::u16string_view kFemmina = u"F";
 constexpr std::u16string_view kTabellaDispari =
@@ -26,12 +26,8 @@ constexpr std::size_t kLunghezzaParteNome = 3;
 constexpr std::size_t kPosizioniControllo = 15;
 constexpr long long kAggiuntaFemmina = 40;
 
-constexpr char16_t Maiuscola(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
 // The tables below are indexed by code unit and cover only units under 128: every unit above is
-// left alone by Maiuscola and occurs in none of the constant texts.
+// left alone by upperAscii and occurs in none of the constant texts.
 constexpr char16_t kUnitaTabellate = 128;
 
 constexpr bool SoloUnitaTabellate(std::u16string_view text) {
@@ -52,7 +48,7 @@ using Generi = std::array<Genere, kUnitaTabellate>;
 constexpr Generi CostruisciGeneri() {
     Generi generi{};
     for (char16_t c = 0; c < kUnitaTabellate; ++c) {
-        const char16_t m = Maiuscola(c);
+        const char16_t m = upperAscii(c);
         if (kVocali.find(m) != std::u16string_view::npos) {
             generi[c] = Genere::Vocale;
         } else if (kConsonanti.find(m) != std::u16string_view::npos) {
@@ -102,71 +98,67 @@ std::int32_t Valore(const Valori& valori, char16_t c) {
     return c < kUnitaTabellate ? valori[c] : kValoreEstraneo;
 }
 
-// The scans below store every unit into both lists and advance only the list it belongs to, which
-// keeps the loops free of branches on the kind of letter.
-
-// Writes the three units of the surname code to out.
-void CodiceCognome(std::u16string_view cognome, char16_t* out) {
-    char16_t consonanti[kLunghezzaParteNome];
+// The consonants of a name (up to Tenute of them) and its first three vowels, upper-cased, in
+// order.
+template <std::size_t Tenute> struct LettereNome {
+    char16_t consonanti[Tenute];
     char16_t vocali[kLunghezzaParteNome + 1];
     std::size_t numConsonanti = 0;
     std::size_t numVocali = 0;
-    for (const char16_t c : cognome) {
+};
+
+// Stops at the Tenute-th consonant: the rest of the name cannot change the code. Every unit is
+// stored into both lists and only the list it belongs to advances, which keeps the loop free of
+// branches on the kind of letter.
+template <std::size_t Tenute> LettereNome<Tenute> Scandisci(std::u16string_view nome) {
+    LettereNome<Tenute> lettere;
+    for (const char16_t c : nome) {
         const Genere genere = GenereDi(c);
-        const char16_t maiuscola = Maiuscola(c);
-        consonanti[numConsonanti] = maiuscola;
-        vocali[numVocali] = maiuscola;
-        numConsonanti += genere == Genere::Consonante;
+        const char16_t maiuscola = upperAscii(c);
+        lettere.consonanti[lettere.numConsonanti] = maiuscola;
+        lettere.vocali[lettere.numVocali] = maiuscola;
+        lettere.numConsonanti += genere == Genere::Consonante;
         // Vowels past the third can never reach the code.
-        numVocali += genere == Genere::Vocale && numVocali < kLunghezzaParteNome;
-        if (numConsonanti == kLunghezzaParteNome) {
+        lettere.numVocali += genere == Genere::Vocale && lettere.numVocali < kLunghezzaParteNome;
+        if (lettere.numConsonanti == Tenute) {
             break;
         }
     }
+    return lettere;
+}
+
+// The three units of a name's code from at most three consonants: the consonants, then the
+// vowels, then X.
+template <std::size_t Tenute> void Componi(const LettereNome<Tenute>& lettere, char16_t* out) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < numConsonanti; ++i) {
-        out[n++] = consonanti[i];
+    for (std::size_t i = 0; i < lettere.numConsonanti; ++i) {
+        out[n++] = lettere.consonanti[i];
     }
-    for (std::size_t i = 0; i < numVocali && n < kLunghezzaParteNome; ++i) {
-        out[n++] = vocali[i];
+    for (std::size_t i = 0; i < lettere.numVocali && n < kLunghezzaParteNome; ++i) {
+        out[n++] = lettere.vocali[i];
     }
     while (n < kLunghezzaParteNome) {
-        out[n++] = kRiempiCognome.front();
+        out[n++] = kRiempi;
     }
 }
 
-// Writes the three units of the given-name code to out.
+// Writes the three units of the surname code to out.
+void CodiceCognome(std::u16string_view cognome, char16_t* out) {
+    Componi(Scandisci<kLunghezzaParteNome>(cognome), out);
+}
+
+// Writes the three units of the given-name code to out: from four consonants on, the first, the
+// third and the fourth.
 void CodiceNome(std::u16string_view nome, char16_t* out) {
     constexpr std::size_t kMolteConsonanti = 4;
-    char16_t consonanti[kMolteConsonanti];
-    char16_t vocali[kLunghezzaParteNome + 1];
-    std::size_t numConsonanti = 0;
-    std::size_t numVocali = 0;
-    for (const char16_t c : nome) {
-        const Genere genere = GenereDi(c);
-        const char16_t maiuscola = Maiuscola(c);
-        consonanti[numConsonanti] = maiuscola;
-        vocali[numVocali] = maiuscola;
-        numConsonanti += genere == Genere::Consonante;
-        numVocali += genere == Genere::Vocale && numVocali < kLunghezzaParteNome;
-        // From the fourth consonant on the code is fixed, so the rest of the name cannot change it.
-        if (numConsonanti == kMolteConsonanti) {
-            out[0] = consonanti[0];
-            out[1] = consonanti[2];
-            out[2] = consonanti[3];
-            return;
-        }
+    const auto lettere = Scandisci<kMolteConsonanti>(nome);
+    if (lettere.numConsonanti == kMolteConsonanti) {
+        out[0] = lettere.consonanti[0];
+        out[1] = lettere.consonanti[2];
+        out[2] = lettere.consonanti[3];
+        return;
     }
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < numConsonanti; ++i) {
-        out[n++] = consonanti[i];
-    }
-    for (std::size_t i = 0; i < numVocali && n < kLunghezzaParteNome; ++i) {
-        out[n++] = vocali[i];
-    }
-    for (std::size_t i = 0; n < kLunghezzaParteNome; ++i) {
-        out[n++] = kRiempiNome[i];
-    }
+    Componi(lettere, out);
 }
 
 bool Femmina(std::u16string_view sesso) {
@@ -174,7 +166,7 @@ bool Femmina(std::u16string_view sesso) {
         return false;
     }
     for (std::size_t i = 0; i < sesso.size(); ++i) {
-        if (Maiuscola(sesso[i]) != kFemmina[i]) {
+        if (upperAscii(sesso[i]) != kFemmina[i]) {
             return false;
         }
     }

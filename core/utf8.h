@@ -46,3 +46,20 @@ inline Utf8Sequence firstUtf8Sequence(std::string_view bytes) {
         return {};
     return {length, value};
 }
+
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F). Tabs and line breaks among them would
+// break a one-line message and the rows of every output format.
+constexpr bool isControlCharacter(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+// Whether UTF-8 text holds a control character; a byte that starts no sequence is passed over.
+inline bool holdsControl(std::string_view utf8) {
+    while (!utf8.empty()) {
+        const Utf8Sequence sequence = firstUtf8Sequence(utf8);
+        if (sequence.length > 0 && isControlCharacter(sequence.value))
+            return true;
+        utf8.remove_prefix(sequence.length > 0 ? sequence.length : 1);
+    }
+    return false;
+}

@@ -2,6 +2,7 @@
 
 #include "core/trim_spaces.h"
 #include "core/utf8.h"
+#include "directory/statement.h"
 
 #include <sqlite3.h>
 
@@ -21,26 +22,6 @@ StoreError unfit(std::string description) {
     return {SQLITE_CONSTRAINT, std::move(description)};
 }
 
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return prepared_ == SQLITE_OK; }
-    sqlite3_stmt* get() const { return statement_; }
-    int step() const { return sqlite3_step(statement_); }
-    StoreError error() const { return {sqlite3_errcode(db_), sqlite3_errmsg(db_)}; }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    int prepared_ = SQLITE_ERROR;
-};
-
 bool isUtf8(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t length = firstUtf8Sequence(bytes).length;
@@ -50,24 +31,6 @@ bool isUtf8(std::string_view bytes) {
         bytes.remove_prefix(length);
     }
     return true;
-}
-
-// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8). Tabs and line
-// breaks would break the rows of every output format.
-bool holdsControl(std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            return true;
-        }
-        if (c == 0xC2 && i + 1 < utf8.size()) {
-            const auto next = static_cast<unsigned char>(utf8[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 // A capital letter and three digits (Z and three digits for a foreign state), as the tax code

@@ -95,11 +95,6 @@ std::string quotedIdentifier(std::u16string_view name) {
     return quoted + '"';
 }
 
-struct PreparedStatement {
-    sqlite3_stmt* statement = nullptr;
-    ~PreparedStatement() { sqlite3_finalize(statement); }
-};
-
 // The work budget of one connection: the progress handler counts the steps of the statement that
 // runs, and the trace of each statement's start sets the count back.
 struct Work {
@@ -135,19 +130,19 @@ std::shared_ptr<sqlite3> guarded(sqlite3* db, std::int64_t budget) {
     return connection;
 }
 
-StoreResult<sqlite3_stmt*> prepare(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK) {
+// A statement kept to run many times.
+StoreResult<Statement> prepare(sqlite3* db, const std::string& sql) {
+    Statement statement(db, sql.c_str(), true);
+    if (!statement.prepared()) {
         return lastError(db);
     }
     return statement;
 }
 
 // Runs a statement that returns no rows, such as BEGIN, and makes it ready to run again.
-StoreResult<void> runOnce(sqlite3* db, sqlite3_stmt* statement) {
-    const int stepped = sqlite3_step(statement);
-    sqlite3_reset(statement);
+StoreResult<void> runOnce(sqlite3* db, Statement& statement) {
+    const int stepped = statement.step();
+    statement.reset();
     if (stepped != SQLITE_DONE) {
         return lastError(db);
     }
@@ -156,27 +151,18 @@ StoreResult<void> runOnce(sqlite3* db, sqlite3_stmt* statement) {
 
 // Runs sql to its end, only to learn whether SQLite accepts it.
 StoreResult<void> check(sqlite3* db, const std::string& sql) {
-    PreparedStatement prepared;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &prepared.statement, nullptr) != SQLITE_OK) {
+    Statement statement(db, sql.c_str());
+    if (!statement.prepared()) {
         return lastError(db);
     }
     int stepped = SQLITE_ROW;
     while (stepped == SQLITE_ROW) {
-        stepped = sqlite3_step(prepared.statement);
+        stepped = statement.step();
     }
     if (stepped != SQLITE_DONE) {
         return lastError(db);
     }
     return {};
-}
-
-std::optional<std::u16string> columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
-    if (!text) {
-        return std::nullopt;
-    }
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes16(statement, column));
-    return std::u16string(text, bytes / sizeof(char16_t));
 }
 
 } // namespace
@@ -257,13 +243,12 @@ StoreResult<MunicipalityCursor> MunicipalityStore::openCursor(std::u16string_vie
     if (!begin) {
         return begin.error();
     }
-    MunicipalityCursor::Statement beginStatement(begin.value());
     auto commit = prepare(db, "COMMIT");
     if (!commit) {
         return commit.error();
     }
-    return MunicipalityCursor(connection_, std::move(quotedTable), std::move(beginStatement),
-                              MunicipalityCursor::Statement(commit.value()));
+    return MunicipalityCursor(connection_, std::move(quotedTable), std::move(begin).value(),
+                              std::move(commit).value());
 }
 
 StoreResult<void> MunicipalityStore::beginReadTransaction() const {
@@ -272,10 +257,6 @@ StoreResult<void> MunicipalityStore::beginReadTransaction() const {
     }
     takeVfsRefusal();
     return check(connection_.get(), "BEGIN");
-}
-
-void MunicipalityCursor::StatementDeleter::operator()(sqlite3_stmt* statement) const {
-    sqlite3_finalize(statement);
 }
 
 MunicipalityCursor::~MunicipalityCursor() {
@@ -303,7 +284,7 @@ StoreResult<void> MunicipalityCursor::setIndex(std::u16string_view index) {
         return misuse("cursor is not open");
     }
     takeVfsRefusal();
-    seekStatement_.reset();
+    seekStatement_ = Statement();
     record_.reset();
     noMatch_ = false;
     // INDEXED BY makes SQLite itself refuse an index that this table does not have.
@@ -315,7 +296,7 @@ StoreResult<void> MunicipalityCursor::setIndex(std::u16string_view index) {
     if (!statement) {
         return statement.error();
     }
-    seekStatement_.reset(statement.value());
+    seekStatement_ = std::move(statement).value();
     return {};
 }
 
@@ -326,7 +307,7 @@ StoreResult<void> MunicipalityCursor::seek(std::u16string_view comparison,
     if (!isOpen()) {
         return misuse("cursor is not open");
     }
-    if (!seekStatement_) {
+    if (!seekStatement_.prepared()) {
         return misuse("no current index");
     }
     if (comparison != u">=") {
@@ -336,19 +317,17 @@ StoreResult<void> MunicipalityCursor::seek(std::u16string_view comparison,
     takeVfsRefusal();
     // The read lock, and with it the snapshot, lasts from here to endReadTransaction().
     if (sqlite3_get_autocommit(db)) {
-        if (auto begun = runOnce(db, beginStatement_.get()); !begun) {
+        if (auto begun = runOnce(db, beginStatement_); !begun) {
             return begun;
         }
     }
-    sqlite3_stmt* statement = seekStatement_.get();
-    sqlite3_bind_text16(statement, 1, key.data(), static_cast<int>(key.size() * sizeof(char16_t)),
-                        SQLITE_STATIC);
-    const int stepped = sqlite3_step(statement);
+    seekStatement_.bindText16(1, key);
+    const int stepped = seekStatement_.step();
     StoreResult<void> result;
     if (stepped == SQLITE_ROW) {
         Record record;
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
-            record.fields[i] = columnText(statement, static_cast<int>(i));
+            record.fields[i] = seekStatement_.columnText16(static_cast<int>(i));
         }
         record_ = std::move(record);
     } else if (stepped == SQLITE_DONE) {
@@ -357,8 +336,8 @@ StoreResult<void> MunicipalityCursor::seek(std::u16string_view comparison,
         result = lastError(db);
     }
     // The key is bound without a copy, so it must not stay bound past this call.
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    seekStatement_.reset();
+    seekStatement_.clearBindings();
     return result;
 }
 
@@ -387,14 +366,14 @@ void MunicipalityCursor::endReadTransaction() {
     }
     // A read transaction's COMMIT only lets go of the lock; after an error SQLite may already
     // have ended it, and then there is nothing to let go.
-    (void)runOnce(connection_.get(), commitStatement_.get());
+    (void)runOnce(connection_.get(), commitStatement_);
 }
 
 void MunicipalityCursor::close() {
     endReadTransaction();
-    beginStatement_.reset();
-    commitStatement_.reset();
-    seekStatement_.reset();
+    beginStatement_ = Statement();
+    commitStatement_ = Statement();
+    seekStatement_ = Statement();
     record_.reset();
     noMatch_ = false;
     connection_.reset();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "directory/statement.h"
+#include "directory/store_result.h"
+
 #include <array>
-#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -9,60 +11,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace larvanto {
-
-// Numbers are SQLite result codes. SQLite's own failures carry its code and message; misuse of
-// this layer (wrong order of calls, no current record) is 21, an unknown name or comparison 1,
-// a NULL field 20.
-struct StoreError {
-    int number = 0;
-    std::string description;
-};
-
-template <typename T> class [[nodiscard]] StoreResult {
-public:
-    StoreResult(T value) : state_(std::move(value)) {}
-    StoreResult(StoreError error) : state_(std::move(error)) {}
-
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    // Only when ok().
-    T& value() & { return *checked(std::get_if<T>(&state_)); }
-    const T& value() const& { return *checked(std::get_if<T>(&state_)); }
-    T&& value() && { return std::move(*checked(std::get_if<T>(&state_))); }
-    // Only when !ok().
-    const StoreError& error() const { return *checked(std::get_if<StoreError>(&state_)); }
-
-private:
-    template <typename P> static P* checked(P* p) {
-        assert(p);
-        return p;
-    }
-    std::variant<T, StoreError> state_;
-};
-
-template <> class [[nodiscard]] StoreResult<void> {
-public:
-    StoreResult() = default;
-    StoreResult(StoreError error) : error_(std::move(error)) {}
-
-    bool ok() const { return !error_; }
-    explicit operator bool() const { return ok(); }
-    // Only when !ok().
-    const StoreError& error() const {
-        assert(error_);
-        return *error_;
-    }
-
-private:
-    std::optional<StoreError> error_;
-};
 
 class MunicipalityCursor;
 class DirectoryAudit;
@@ -164,14 +116,9 @@ public:
 private:
     friend class MunicipalityStore;
 
-    struct StatementDeleter {
-        void operator()(sqlite3_stmt* statement) const;
-    };
     struct Record {
         std::array<std::optional<std::u16string>, 3> fields;
     };
-
-    using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
     MunicipalityCursor(std::shared_ptr<sqlite3> connection, std::string quotedTable,
                        Statement begin, Statement commit)

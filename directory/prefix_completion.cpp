@@ -1,14 +1,8 @@
 #include "directory/prefix_completion.h"
 
+#include "core/ascii_case.h"
+
 namespace larvanto {
-
-namespace {
-
-char16_t upperAscii(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
-}
-
-} // namespace
 
 bool beginsWithTyped(std::u16string_view name, std::u16string_view typed) {
     if (name.size() < typed.size()) {
@@ -22,31 +16,43 @@ bool beginsWithTyped(std::u16string_view name, std::u16string_view typed) {
     return true;
 }
 
-StoreResult<std::optional<MunicipalityRecord>> completeTypedText(MunicipalityCursor& cursor,
-                                                                 std::u16string_view typed) {
+StoreResult<std::optional<Completion>> completeTypedText(MunicipalityCursor& cursor,
+                                                         std::u16string_view typed) {
     if (auto sought = cursor.seek(u">=", typed); !sought) {
         return sought.error();
     }
     if (cursor.eof() || cursor.noMatch()) {
-        return std::optional<MunicipalityRecord>{};
+        return std::optional<Completion>{};
     }
     auto name = cursor.field(u"COMU_DESCR");
     if (!name) {
         return name.error();
     }
     if (!beginsWithTyped(name.value(), typed)) {
+        return std::optional<Completion>{};
+    }
+    return std::optional<Completion>{
+        Completion{std::move(name).value(), cursor.field(u"COMU_PROV"), cursor.field(u"COMU_COD")}};
+}
+
+StoreResult<std::optional<MunicipalityRecord>> completedRecord(MunicipalityCursor& cursor,
+                                                               std::u16string_view typed) {
+    auto found = completeTypedText(cursor, typed);
+    if (!found) {
+        return found.error();
+    }
+    if (!found.value()) {
         return std::optional<MunicipalityRecord>{};
     }
-    auto province = cursor.field(u"COMU_PROV");
-    if (!province) {
-        return province.error();
+    Completion& hit = *found.value();
+    if (!hit.province) {
+        return hit.province.error();
     }
-    auto code = cursor.field(u"COMU_COD");
-    if (!code) {
-        return code.error();
+    if (!hit.code) {
+        return hit.code.error();
     }
     return std::optional<MunicipalityRecord>{MunicipalityRecord{
-        std::move(name).value(), std::move(province).value(), std::move(code).value()}};
+        std::move(hit.name), std::move(hit.province).value(), std::move(hit.code).value()}};
 }
 
 } // namespace larvanto

@@ -10,82 +10,81 @@
 
 #include <QTimer>
 
-#include <optional>
-
 namespace {
-
-std::optional<QString> readField(const frmMain& form, std::u16string_view name) {
-    auto value = form.Comuni.field(name);
-    if (!value)
-        return std::nullopt;
-    return fromU16(value.value());
-}
 
 // Completed: a hit that filled the birthplace; Found: a hit on text no longer than at the last
 // lookup, which completes nothing.
 enum class Lookup { Blank, Completed, Found, Missed, Failed };
 
-// The lookup proper, on the typed text. Stops where the directory fails, leaving the rest undone.
-Lookup lookUp(frmMain& form, const QString& typed) {
-    int colour = ColorBlack;
-    if (typed.isEmpty()) {
-        form.txtComune->Tag.clear();
-        return Lookup::Blank;
-    }
+// The name over the typed text with what it adds selected, then the province, the cadastral code
+// and the tax code that follows them. Stops where a field failed to read, leaving what it wrote.
+bool writeBirthplace(frmMain& form, const QString& typed, const larvanto::Completion& hit) {
+    form.txtComune->setText(fromU16(hit.name));
+    const int start = int(typed.size());
+    form.txtComune->setSelection(start, int(form.txtComune->text().size()) - start);
+    if (!hit.province)
+        return false;
+    form.txtProvincia->setText(fromU16(hit.province.value()));
+    if (!hit.code)
+        return false;
+    form.txtCodice->setText(fromU16(hit.code.value()));
+    writeTaxCode(form);
+    return true;
+}
 
-    if (!form.Comuni.seek(u">=", u16view(typed)))
-        return Lookup::Failed;
-    bool hit = false;
-    bool completed = false;
-    if (!form.Comuni.eof() && !form.Comuni.noMatch()) {
-        const auto name = readField(form, u"COMU_DESCR");
-        if (!name)
-            return Lookup::Failed;
-        hit = larvanto::beginsWithTyped(u16view(*name), u16view(typed));
-        if (hit && form.txtComune->Tag.size() < typed.size()) {
-            form.txtComune->setText(*name);
-            const int start = int(typed.size());
-            form.txtComune->setSelection(start, int(form.txtComune->text().size()) - start);
-            const auto provincia = readField(form, u"COMU_PROV");
-            if (!provincia)
-                return Lookup::Failed;
-            form.txtProvincia->setText(*provincia);
-            const auto codice = readField(form, u"COMU_COD");
-            if (!codice)
-                return Lookup::Failed;
-            form.txtCodice->setText(*codice);
-            // The tax code follows the birthplace just completed.
-            writeTaxCode(form);
-            completed = true;
-        }
-    }
-    if (completed) {
-        form.watchdogRunsInARow = 0;
-        form.missRunsInARow = 0;
-    }
-    // A text that sorts after every name is no birthplace either: it counts as a miss.
-    if (!hit) {
-        // A directory in which no pair of letters completes would otherwise regenerate for ever;
-        // on the shipped one a hundred misses in a row come once in 10^19 presses.
-        if (ForeColor(form.txtComune) == ColorBlack && form.missRunsInARow < MaxMissRunsInARow) {
-            ++form.missRunsInARow;
-            cmdElabora_Click(form);
-        }
-        form.txtProvincia->setText(MissMarker);
-        form.txtCodice->setText(MissMarker);
-        // The marker reaches the tax code, and through it the watchdog.
-        writeTaxCode(form);
-        form.txtComune->setFocus(Qt::OtherFocusReason);
-        colour = ColorDarkRed;
-    }
+// The marker in the province and the cadastral code; it reaches the tax code, and through it the
+// watchdog.
+void writeMarker(frmMain& form) {
+    form.txtProvincia->setText(MissMarker);
+    form.txtCodice->setText(MissMarker);
+    writeTaxCode(form);
+}
 
+// No birthplace: a new person while the box is black, and the marker.
+void writeMiss(frmMain& form) {
+    // A directory in which no pair of letters completes would otherwise regenerate for ever; on
+    // the shipped one a hundred misses in a row come once in 10^19 presses.
+    if (ForeColor(form.txtComune) == ColorBlack && form.missRunsInARow < MaxMissRunsInARow) {
+        ++form.missRunsInARow;
+        cmdElabora_Click(form);
+    }
+    writeMarker(form);
+    form.txtComune->setFocus(Qt::OtherFocusReason);
+}
+
+// What every lookup that finishes leaves: the box's colour, the text looked up in Tag, an address.
+void settle(frmMain& form, const QString& typed, int colour) {
     if (ForeColor(form.txtComune) != colour)
         setForeColor(form.txtComune, colour);
     form.txtComune->Tag = typed;
     residente(form);
-    if (!hit)
+}
+
+// The lookup proper, on the typed text. Stops where the directory fails, leaving the rest undone.
+Lookup lookUp(frmMain& form, const QString& typed) {
+    if (typed.isEmpty()) {
+        form.txtComune->Tag.clear();
+        return Lookup::Blank;
+    }
+    const auto found = larvanto::completeTypedText(form.Comuni, u16view(typed));
+    if (!found)
+        return Lookup::Failed;
+    // A text that sorts after every name is no birthplace either: it counts as a miss.
+    if (!found.value()) {
+        writeMiss(form);
+        settle(form, typed, ColorDarkRed);
         return Lookup::Missed;
-    return completed ? Lookup::Completed : Lookup::Found;
+    }
+    if (form.txtComune->Tag.size() >= typed.size()) {
+        settle(form, typed, ColorBlack);
+        return Lookup::Found;
+    }
+    if (!writeBirthplace(form, typed, *found.value()))
+        return Lookup::Failed;
+    form.watchdogRunsInARow = 0;
+    form.missRunsInARow = 0;
+    settle(form, typed, ColorBlack);
+    return Lookup::Completed;
 }
 
 // A lookup that could not finish may have written the name, or the province, of a record it then
@@ -93,12 +92,24 @@ Lookup lookUp(frmMain& form, const QString& typed) {
 // the cadastral code and the tax code, the box dark red, Tag the text looked up. No address is
 // drawn and appoggio keeps what it held, so the watchdog does not take the failure for a miss.
 void markIncomplete(frmMain& form, const QString& typed) {
-    form.txtProvincia->setText(MissMarker);
-    form.txtCodice->setText(MissMarker);
-    writeTaxCode(form);
+    writeMarker(form);
     if (ForeColor(form.txtComune) != ColorDarkRed)
         setForeColor(form.txtComune, ColorDarkRed);
     form.txtComune->Tag = typed;
+}
+
+// Retrying with new letters helps only while the directory is there, and only a few times.
+void retryOrGiveUp(frmMain& form, const QString& typed) {
+    markIncomplete(form, typed);
+    ++form.lookupFailuresInARow;
+    if (form.Db.isOpen() && form.Comuni.isOpen() &&
+        form.lookupFailuresInARow <= MaxLookupFailuresInARow) {
+        comunone(form);
+    } else {
+        // The press gives up and rests incomplete. A later lookup of a letter still waiting may
+        // capture the marked tax code, which must not set the watchdog regenerating.
+        form.watchdogRunsInARow = MaxWatchdogRunsInARow;
+    }
 }
 
 } // namespace
@@ -106,21 +117,10 @@ void markIncomplete(frmMain& form, const QString& typed) {
 void txtComune_KeyUp(frmMain& form, int /*KeyCode*/, int /*Shift*/) {
     const QString typed = trimSpaces(form.txtComune->text());
     const Lookup outcome = lookUp(form, typed);
-    if (outcome == Lookup::Completed) {
+    if (outcome == Lookup::Completed)
         form.lookupFailuresInARow = 0;
-    } else if (outcome == Lookup::Failed) {
-        markIncomplete(form, typed);
-        // Retrying with new letters helps only while the directory is there, and only a few times.
-        ++form.lookupFailuresInARow;
-        if (form.Db.isOpen() && form.Comuni.isOpen() &&
-            form.lookupFailuresInARow <= MaxLookupFailuresInARow) {
-            comunone(form);
-        } else {
-            // The press gives up and rests incomplete. A later lookup of a letter still waiting
-            // may capture the marked tax code, which must not set the watchdog regenerating.
-            form.watchdogRunsInARow = MaxWatchdogRunsInARow;
-        }
-    }
+    else if (outcome == Lookup::Failed)
+        retryOrGiveUp(form, typed);
     // A key released while no generation runs is a press of its own, already at rest.
     if (!form.Timer2->isActive() && form.SendKeys.pending() == 0)
         form.Comuni.endReadTransaction();

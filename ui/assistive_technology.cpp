@@ -1,7 +1,8 @@
 #include "ui/assistive_technology.h"
 
+#include "ui/widgets/accessible.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLineEdit>
 
 namespace {
@@ -9,16 +10,11 @@ namespace {
 constexpr char HiddenProperty[] = "larvantoHiddenFromAssistiveTechnology";
 
 // A box with its text and caret, nothing on screen and nothing to act on.
-class HiddenBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class HiddenBoxAccessible
+    : public AccessibleWidgetWith<QAccessibleTextInterface, QAccessible::TextInterface> {
 public:
     explicit HiddenBoxAccessible(QLineEdit* box)
-        : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+        : AccessibleWidgetWith(box, QAccessible::EditableText) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -64,8 +60,7 @@ QAccessibleInterface* hiddenBoxAccessible(const QString& /*className*/, QObject*
 } // namespace
 
 void hideFromAssistiveTechnology(QLineEdit* box) {
-    static const bool installed = (QAccessible::installFactory(hiddenBoxAccessible), true);
-    (void)installed;
+    installAccessibleFactory<hiddenBoxAccessible>();
     box->setProperty(HiddenProperty, true);
     box->setFocusPolicy(Qt::NoFocus);
 }

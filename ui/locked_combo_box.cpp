@@ -1,5 +1,7 @@
 #include "ui/locked_combo_box.h"
 
+#include "ui/widgets/accessible.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -33,17 +35,10 @@ private:
     LockedComboBox* list() const { return static_cast<LockedComboBox*>(widget()); }
 };
 
-QAccessibleInterface* lockedComboBoxAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(LockedComboBox::staticMetaObject.className()))
-        return new LockedComboBoxAccessible(static_cast<LockedComboBox*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 LockedComboBox::LockedComboBox(QWidget* parent) : QComboBox(parent) {
-    static const bool accessible = (QAccessible::installFactory(lockedComboBoxAccessible), true);
-    (void)accessible;
+    useAccessible<LockedComboBox, LockedComboBoxAccessible>();
 }
 
 void LockedComboBox::showPopup() {

@@ -35,15 +35,15 @@ void TestCommandLine::actions_data() {
     QTest::newRow("--version") << QStringList{"--version"} << int(Action::Version)
                                << "larvanto " LARVANTO_VERSION "\n";
     QTest::newRow("--bogus") << QStringList{"--bogus"} << int(Action::Refuse)
-                             << "Unknown option 'bogus'.";
+                             << "unknown option 'bogus'.";
     QTest::newRow("-bogus") << QStringList{"-bogus"} << int(Action::Refuse)
-                            << "Unknown option 'bogus'.";
+                            << "unknown option 'bogus'.";
     QTest::newRow("a word") << QStringList{"word"} << int(Action::Refuse)
-                            << "Unexpected argument 'word'.";
+                            << "unexpected argument 'word'.";
     QTest::newRow("--version=1") << QStringList{"--version=1"} << int(Action::Refuse)
-                                 << "Unexpected value after '--version'.";
+                                 << "unexpected value after '--version'.";
     QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"} << int(Action::Refuse)
-                                         << "Unexpected argument '--count'.";
+                                         << "unexpected argument '--count'.";
     QTest::newRow("a value may start with a dash")
         << QStringList{"--count", "5", "--output", "-x.csv"} << int(Action::Bulk) << "";
 }
@@ -158,6 +158,9 @@ void TestCommandLine::printableText_data() {
     QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\\xed\\xa0\\x80");
     QTest::newRow("line break") << QByteArray("a\nb") << QByteArray("a\\x0ab");
     QTest::newRow("C1 control") << QByteArray("\xc2\x85") << QByteArray("\\xc2\\x85");
+    QTest::newRow("DEL") << QByteArray("a\x7f") << QByteArray("a\\x7f");
+    QTest::newRow("last C1 control") << QByteArray("\xc2\x9f") << QByteArray("\\xc2\\x9f");
+    QTest::newRow("no-break space") << QByteArray("a\xc2\xa0") << QByteArray("a\xc2\xa0");
 }
 
 void TestCommandLine::printableText() {

@@ -102,6 +102,8 @@ void TestBulkDirectory::unfitDirectory_data() {
     QTest::newRow("a line break in the code")
         << directoryWith({"'Roma', 'RM', 'H501' || char(10)"}) << none
         << "row 1 of table Comuni: COMU_COD holds a control character";
+    QTest::newRow("a DEL") << directoryWith({"'Ro' || char(127), 'RM', 'H501'"}) << none
+                           << "row 1 of table Comuni: COMU_DESCR holds a control character";
     QTest::newRow("a C1 control") << directoryWith({"'Ro' || char(133), 'RM', 'H501'"}) << none
                                   << "row 1 of table Comuni: COMU_DESCR holds a control character";
     QTest::newRow("empty") << directoryWith({"'Roma', '', 'H501'"}) << none

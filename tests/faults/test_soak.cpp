@@ -20,7 +20,12 @@
 
 namespace {
 
-constexpr int Presses = 10000;
+// The sanitizer run, several times slower a press, may ask for fewer through LARVANTO_SOAK_PRESSES.
+int presses() {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("LARVANTO_SOAK_PRESSES", &ok);
+    return ok && asked > 0 ? asked : 10000;
+}
 constexpr int SettlingPresses = 100;
 constexpr qint64 MostGrowthKiB = 2 * 1024;
 
@@ -142,6 +147,7 @@ void TestSoak::tenThousandPresses() {
     QElapsedTimer clock;
     clock.start();
     qint64 settledKiB = -1;
+    const int Presses = presses();
     for (int press = 1; press <= Presses; ++press) {
         window.pressEnter();
         QVERIFY2(window.waitForRest(5000), qPrintable(QStringLiteral("press %1").arg(press)));

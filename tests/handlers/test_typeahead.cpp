@@ -1,4 +1,3 @@
-#include "window/startup.h"
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "handlers/cycle.h"
@@ -9,6 +8,7 @@
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "window/startup.h"
 
 #include <sqlite3.h>
 
@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -125,6 +126,28 @@ int selLength(const QLineEdit* box) {
 
 const QString sentinel = QStringLiteral("sentinel");
 
+// The text writes to the birthplace's boxes, the tax code and the address, in the order they come:
+// "box=text" for the birthplace's three boxes, the box's name alone for the other two.
+class WriteLog {
+public:
+    explicit WriteLog(frmMain& form) {
+        using Boxes = std::initializer_list<QLineEdit*>;
+        for (QLineEdit* box : Boxes{form.txtComune, form.txtProvincia, form.txtCodice}) {
+            QObject::connect(
+                box, &QLineEdit::textChanged, &receiver_,
+                [this, box](const QString& text) { writes << box->objectName() + u'=' + text; });
+        }
+        for (QLineEdit* box : Boxes{form.txtCodiceFiscale, form.txthome}) {
+            QObject::connect(box, &QLineEdit::textChanged, &receiver_,
+                             [this, box] { writes << box->objectName(); });
+        }
+    }
+    QStringList writes;
+
+private:
+    QObject receiver_;
+};
+
 } // namespace
 
 class TestTypeahead : public QObject {
@@ -138,6 +161,8 @@ private slots:
     void blankBoxOnlyEmptiesTag();
     void completion_data();
     void completion();
+    void writesInTheDesignsOrder_data();
+    void writesInTheDesignsOrder();
     void firstGenerationCompletesFirstLetter();
     void laterGenerationCompletesSecondLetter();
     void backspaceNeverCompletes();
@@ -261,6 +286,60 @@ void TestTypeahead::completion() {
     QCOMPARE(form.appoggio, form.txtCodiceFiscale->text());
     QVERIFY2(form.txthome->text().startsWith(shown + " - Via "), qPrintable(form.txthome->text()));
     QCOMPARE(form.SendKeys.pending(), 0);
+}
+
+void TestTypeahead::writesInTheDesignsOrder_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("writes");
+
+    QTest::newRow("ro: completes") << "ro"
+                                   << "r"
+                                   << QStringList{"txtComune=Roccaraso", "txtProvincia=AQ",
+                                                  "txtCodice=H434", "txtCodiceFiscale", "txthome"};
+    QTest::newRow("ro: found, no longer than Tag") << "ro"
+                                                   << "ro" << QStringList{"txthome"};
+    QTest::newRow("rx: miss") << "rx"
+                              << "r"
+                              << QStringList{"txtProvincia=cocco", "txtCodice=cocco",
+                                             "txtCodiceFiscale", "txthome"};
+    QTest::newRow("nul: the province fails to read")
+        << "nul"
+        << "n"
+        << QStringList{"txtComune=Nulvi", "txtProvincia=cocco", "txtCodice=cocco",
+                       "txtCodiceFiscale", "txtComune="};
+    QTest::newRow("nug: the code fails to read") << "nug"
+                                                 << "n"
+                                                 << QStringList{"txtComune=Nughedu Santa Vittoria",
+                                                                "txtProvincia=OR",
+                                                                "txtProvincia=cocco",
+                                                                "txtCodice=cocco",
+                                                                "txtCodiceFiscale",
+                                                                "txtComune="};
+}
+
+// Each write raises the box's Change at once, so the order is part of what the lookup does.
+// Dark red, so that a miss starts no generation of its own.
+void TestTypeahead::writesInTheDesignsOrder() {
+    QFETCH(QString, typed);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, writes);
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    frmMain form(folder.path());
+    startWithPerson(form);
+    setForeColor(form.txtComune, ColorDarkRed);
+    form.txtComune->Tag = tag;
+    form.txtProvincia->setText("RM");
+    form.txtCodice->setText("H501");
+    form.txtCodiceFiscale->setText(taxCodeWith(form, "H501"));
+    form.txthome->setText("ROMA - Via Praga 7");
+    form.txtComune->setText(typed);
+    const WriteLog log(form);
+
+    txtComune_KeyUp(form, Qt::Key_O, 0);
+
+    QCOMPARE(log.writes, writes);
 }
 
 void TestTypeahead::firstGenerationCompletesFirstLetter() {

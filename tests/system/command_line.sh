@@ -30,7 +30,8 @@ expect() {
 }
 
 nl=$'\n'
-one_line="larvanto: [^$nl]+$nl"
+# One line, in the style of every message: "larvanto: " and a lower-case start (or an option).
+one_line="larvanto: [-a-z][^$nl]*$nl"
 expect 0 "Usage: larvanto .*--version.*" '' --help
 expect 0 "larvanto ${version//./\\.}$nl" '' --version
 expect 2 '' "$one_line" --bogus

@@ -1,10 +1,10 @@
 #include "progress_bar.h"
 
+#include "accessible.h"
 #include "color.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
-#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -17,16 +17,11 @@ namespace {
 constexpr int FrameInterval = 16;
 
 // What assistive technology reads: a progress bar with its value between 0 and max.
-class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class ProgressBarAccessible
+    : public AccessibleWidgetWith<QAccessibleValueInterface, QAccessible::ValueInterface> {
 public:
     explicit ProgressBarAccessible(ProgressBar* bar)
-        : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
+        : AccessibleWidgetWith(bar, QAccessible::ProgressBar) {}
 
     QString text(QAccessible::Text which) const override {
         if (which == QAccessible::Value)
@@ -45,17 +40,10 @@ private:
     ProgressBar* bar() const { return static_cast<ProgressBar*>(widget()); }
 };
 
-QAccessibleInterface* progressBarAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String(ProgressBar::staticMetaObject.className()))
-        return new ProgressBarAccessible(static_cast<ProgressBar*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 ProgressBar::ProgressBar(QWidget* parent) : QWidget(parent), valuefont_(font()) {
-    static const bool accessible = (QAccessible::installFactory(progressBarAccessible), true);
-    (void)accessible;
+    useAccessible<ProgressBar, ProgressBarAccessible>();
     // Every pixel is painted here: nothing behind the bar needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
