@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace larvanto {
 
@@ -115,9 +116,6 @@ bool holdsControl(std::string_view utf8) {
     return false;
 }
 
-std::string rowName(std::int64_t row) {
-    return "row " + std::to_string(row) + " of table Comuni";
-}
 
 // Steps a query that must find a row: no row is the file's fault, a failed step SQLite's.
 StoreResult<void> requireRow(Statement& query, std::string missing) {
@@ -209,9 +207,69 @@ std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_
     return std::nullopt;
 }
 
-StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFieldBytes,
-                            int maxValueBytes, const DeadlineGuard& deadline) {
-    Statement rows(db, "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1");
+// One pass over the fields of every row: of the table, or of the index COMUNI2L. The seek takes
+// each field that the index holds from the index's own copy, which a damaged file can make differ
+// from the row's, so those copies are read as well.
+struct Scan {
+    std::string sql; // ?1: the most rows it returns
+    std::vector<const char*> fields;
+    const char* unit;
+    const char* units;
+    const char* source;
+};
+
+Scan tableScan() {
+    return {"SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1",
+            {columns.begin(), columns.end()},
+            "row",
+            "rows",
+            "table Comuni"};
+}
+
+// The fields that the index holds, read from the index alone; none when it holds none of them.
+StoreResult<Scan> indexScan(sqlite3* db) {
+    Statement info(db, "SELECT name FROM pragma_index_info('COMUNI2L')");
+    if (!info.prepared()) {
+        return info.error();
+    }
+    std::vector<std::string> held;
+    int stepped = SQLITE_ROW;
+    while ((stepped = info.step()) == SQLITE_ROW) {
+        if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0))) {
+            held.emplace_back(name);
+        }
+    }
+    if (stepped != SQLITE_DONE) {
+        return info.error();
+    }
+    Scan scan{"", {}, "entry", "entries", "index COMUNI2L"};
+    for (const char* column : columns) {
+        for (const std::string& name : held) {
+            if (sqlite3_stricmp(name.c_str(), column) == 0) {
+                scan.fields.push_back(column);
+                break;
+            }
+        }
+    }
+    std::string list;
+    for (const char* field : scan.fields) {
+        list += list.empty() ? "" : ", ";
+        list += field;
+    }
+    scan.sql = "SELECT " + list + " FROM Comuni INDEXED BY COMUNI2L LIMIT ?1";
+    return scan;
+}
+
+StoreResult<void> checkRows(sqlite3* db, const Scan& scan, std::int64_t maxRows,
+                            std::size_t maxFieldBytes, int maxValueBytes,
+                            const DeadlineGuard& deadline) {
+    if (scan.fields.empty()) {
+        return {};
+    }
+    const auto rowName = [&scan](std::int64_t row) {
+        return std::string(scan.unit) + " " + std::to_string(row) + " of " + scan.source;
+    };
+    Statement rows(db, scan.sql.c_str());
     if (!rows.prepared()) {
         return rows.error();
     }
@@ -231,24 +289,25 @@ StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFi
             return rows.error();
         }
         if (row > maxRows) {
-            return unfit("table Comuni holds more than " + std::to_string(maxRows) + " rows");
+            return unfit(std::string(scan.source) + " holds more than " +
+                         std::to_string(maxRows) + " " + scan.units);
         }
         // Between rows the deadline is looked at here as well, where a row is our own work.
         if (row % 256 == 0 && deadline.passed()) {
             return StoreError{SQLITE_INTERRUPT, "interrupted"};
         }
-        for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+        for (int column = 0; column < static_cast<int>(scan.fields.size()); ++column) {
             if (const auto fault = fieldFault(rows.get(), column, maxFieldBytes)) {
                 std::string message = rowName(row);
                 message += ": ";
-                message += columns[static_cast<std::size_t>(column)];
+                message += scan.fields[static_cast<std::size_t>(column)];
                 message += *fault;
                 return unfit(message);
             }
         }
     }
     if (row == 0) {
-        return unfit("table Comuni holds no rows");
+        return unfit(std::string(scan.source) + " holds no " + scan.units);
     }
     return {};
 }
@@ -271,7 +330,12 @@ StoreResult<void> DirectoryAudit::check(const MunicipalityStore& store) const {
         result = checkIndex(db);
     }
     if (result) {
-        result = checkRows(db, maxRows, maxFieldBytes, maxValueBytes, guard);
+        result = checkRows(db, tableScan(), maxRows, maxFieldBytes, maxValueBytes, guard);
+    }
+    if (result) {
+        auto scan = indexScan(db);
+        result = scan ? checkRows(db, scan.value(), maxRows, maxFieldBytes, maxValueBytes, guard)
+                      : StoreResult<void>(scan.error());
     }
     if (!result && result.error().number == SQLITE_INTERRUPT) {
         return unfit("reading table Comuni took longer than " + std::to_string(timeLimit.count()) +
