@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace larvanto {
 
@@ -42,9 +43,6 @@ bool isCadastralCode(std::string_view code) {
            digit(code[2]) && digit(code[3]);
 }
 
-std::string rowName(std::int64_t row) {
-    return "row " + std::to_string(row) + " of table Comuni";
-}
 
 // Steps a query that must find a row: no row is the file's fault, a failed step SQLite's.
 StoreResult<void> requireRow(Statement& query, std::string missing) {
@@ -152,9 +150,78 @@ std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_
     return std::nullopt;
 }
 
-StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFieldBytes,
-                            int maxValueBytes) {
-    Statement rows(db, "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1");
+// One pass over the fields of every row: of the table, or of the index COMUNI2L. The seek takes
+// each field that the index holds from the index's own copy, which a damaged file can make differ
+// from the row's, so those copies are read as well.
+struct Scan {
+    std::string sql; // ?1: the most rows it returns
+    std::vector<const char*> fields;
+    const char* unit;
+    const char* units;
+    const char* source;
+
+    // Where COMU_COD stands among the fields, or -1 when the scan does not read it.
+    int codeField() const {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (std::string_view(fields[i]) == columns[2]) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+
+Scan tableScan() {
+    return {"SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1",
+            {columns.begin(), columns.end()},
+            "row",
+            "rows",
+            "table Comuni"};
+}
+
+// The fields that the index holds, read from the index alone; none when it holds none of them.
+StoreResult<Scan> indexScan(sqlite3* db) {
+    Statement info(db, "SELECT name FROM pragma_index_info('COMUNI2L')");
+    if (!info.prepared()) {
+        return info.error();
+    }
+    std::vector<std::string> held;
+    int stepped = SQLITE_ROW;
+    while ((stepped = info.step()) == SQLITE_ROW) {
+        if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0))) {
+            held.emplace_back(name);
+        }
+    }
+    if (stepped != SQLITE_DONE) {
+        return info.error();
+    }
+    Scan scan{"", {}, "entry", "entries", "index COMUNI2L"};
+    for (const char* column : columns) {
+        for (const std::string& name : held) {
+            if (sqlite3_stricmp(name.c_str(), column) == 0) {
+                scan.fields.push_back(column);
+                break;
+            }
+        }
+    }
+    std::string list;
+    for (const char* field : scan.fields) {
+        list += list.empty() ? "" : ", ";
+        list += field;
+    }
+    scan.sql = "SELECT " + list + " FROM Comuni INDEXED BY COMUNI2L LIMIT ?1";
+    return scan;
+}
+
+StoreResult<void> checkRows(sqlite3* db, const Scan& scan, std::int64_t maxRows,
+                            std::size_t maxFieldBytes, int maxValueBytes) {
+    if (scan.fields.empty()) {
+        return {};
+    }
+    const auto rowName = [&scan](std::int64_t row) {
+        return std::string(scan.unit) + " " + std::to_string(row) + " of " + scan.source;
+    };
+    Statement rows(db, scan.sql.c_str());
     if (!rows.prepared()) {
         return rows.error();
     }
@@ -174,27 +241,33 @@ StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFi
             return rows.error();
         }
         if (row > maxRows) {
-            return unfit("table Comuni holds more than " + std::to_string(maxRows) + " rows");
+            return unfit(std::string(scan.source) + " holds more than " +
+                         std::to_string(maxRows) + " " + scan.units);
         }
-        for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+        for (int column = 0; column < static_cast<int>(scan.fields.size()); ++column) {
             if (const auto fault = fieldFault(rows.get(), column, maxFieldBytes)) {
                 std::string message = rowName(row);
                 message += ": ";
-                message += columns[static_cast<std::size_t>(column)];
+                message += scan.fields[static_cast<std::size_t>(column)];
                 message += *fault;
                 return unfit(message);
             }
         }
-        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 2));
-        const std::string_view codeText(code, static_cast<std::size_t>(
-                                                  sqlite3_column_bytes(rows.get(), 2)));
+        const int codeField = scan.codeField();
+        if (codeField < 0) {
+            continue;
+        }
+        const auto* code =
+            reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), codeField));
+        const std::string_view codeText(
+            code, static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), codeField)));
         if (!isCadastralCode(codeText)) {
             return unfit(rowName(row) + ": the cadastral code \"" + std::string(codeText) +
                          "\" is not a letter and three digits");
         }
     }
     if (row == 0) {
-        return unfit("table Comuni holds no rows");
+        return unfit(std::string(scan.source) + " holds no " + scan.units);
     }
     return {};
 }
@@ -219,7 +292,12 @@ StoreResult<void> DirectoryAudit::check(const MunicipalityStore& store) const {
         result = checkIndex(db);
     }
     if (result) {
-        result = checkRows(db, maxRows, maxFieldBytes, maxValueBytes);
+        result = checkRows(db, tableScan(), maxRows, maxFieldBytes, maxValueBytes);
+    }
+    if (result) {
+        auto scan = indexScan(db);
+        result = scan ? checkRows(db, scan.value(), maxRows, maxFieldBytes, maxValueBytes)
+                      : StoreResult<void>(scan.error());
     }
     if (!result && result.error().number == SQLITE_INTERRUPT) {
         return unfit("reading table Comuni took more steps of SQLite's work than any directory "

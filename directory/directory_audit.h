@@ -12,6 +12,8 @@ namespace larvanto {
 // index COMUNI2L, and hold between one and maxRows rows whose three fields are all text, valid
 // UTF-8, neither empty nor longer than maxFieldBytes, and free of control characters, with a
 // COMU_COD of the cadastral form, a capital letter and three digits, once trimmed of spaces. The
+// same holds for every field as the seek reads it through COMUNI2L, which takes each field the
+// index holds from the index's own copy: in a damaged file that copy may differ from the row. The
 // error's description is one line that names what is wrong; its number is SQLite's code, or
 // SQLITE_CONSTRAINT for content that SQLite reads fine but that is unfit.
 //

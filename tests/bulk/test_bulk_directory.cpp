@@ -24,6 +24,27 @@ QStringList directoryWith(const QStringList& rows, const QStringList& more = {})
 
 const QString roma = "'Roma', 'RM', 'H501'";
 
+// A damaged index: table Comuni holds rows, while its index COMUNI2L, on indexColumns, is in truth
+// built over copies (the same rowids), as if bytes of the index's pages had changed.
+QStringList directoryWithIndexOver(const QStringList& rows, const QStringList& copies,
+                                   const QString& indexColumns) {
+    QStringList statements{table, "CREATE TABLE Copies (COMU_DESCR TEXT, COMU_PROV TEXT, "
+                                  "COMU_COD TEXT)"};
+    for (const QString& row : rows) {
+        statements << "INSERT INTO Comuni VALUES (" + row + ")";
+    }
+    for (const QString& copy : copies) {
+        statements << "INSERT INTO Copies VALUES (" + copy + ")";
+    }
+    return statements + QStringList{
+                            "CREATE INDEX COMUNI2L ON Comuni(" + indexColumns + ")",
+                            "CREATE INDEX CopiesIndex ON Copies(" + indexColumns + ")",
+                            "PRAGMA writable_schema = ON",
+                            "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM "
+                            "sqlite_master WHERE name = 'CopiesIndex') WHERE name = 'COMUNI2L'",
+                        };
+}
+
 QString fromU16(std::u16string_view text) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
@@ -125,6 +146,17 @@ void TestBulkDirectory::unfitDirectory_data() {
             << "row 2 of table Comuni: the cadastral code \"" + shown +
                    "\" is not a letter and three digits";
     }
+    // The seek reads each field that the index holds from the index's copy.
+    QTest::newRow("a line break in the index's copy of a name")
+        << directoryWithIndexOver({roma, "'Milano', 'MI', 'F205'"},
+                                  {roma, "'Mi' || char(10) || 'lano', 'MI', 'F205'"},
+                                  "COMU_DESCR COLLATE NOCASE")
+        << none << "entry 1 of index COMUNI2L: COMU_DESCR holds a control character";
+    QTest::newRow("a tab in the index's copy of a code")
+        << directoryWithIndexOver({roma, "'Milano', 'MI', 'F205'"},
+                                  {roma, "'Milano', 'MI', 'F2' || char(9) || '5'"},
+                                  "COMU_DESCR COLLATE NOCASE, COMU_COD")
+        << none << "entry 1 of index COMUNI2L: COMU_COD holds a control character";
     QTest::newRow("no pair completes")
         << directoryWith({"'Jesolo', 'VE', 'C388'", "'Kurtatsch', 'BZ', 'L108'"}) << none
         << "no two letters complete to a name in table Comuni";
