@@ -144,6 +144,17 @@ bool makeDamaged(Damage damage, const QString& path) {
     return false;
 }
 
+// Every box of the person as the window shows it.
+QString shownPerson(const frmMain& form) {
+    QStringList boxes;
+    for (const TextBox* box :
+         {form.txtCognome, form.txtNome, form.txtDataNascita, static_cast<TextBox*>(form.txtComune),
+          form.txtProvincia, form.txtcell, form.txthome, form.txtCodiceFiscale}) {
+        boxes << box->text();
+    }
+    return boxes.join(u" | ");
+}
+
 // A run of misses may chain a few dozen generations before a birthplace completes; an endless
 // regeneration starts one at every watchdog tick and never comes to rest.
 constexpr int RestTimeoutMs = 10000;
@@ -275,10 +286,11 @@ void TestDirectoryFaults::damagedDirectory() {
         const QString fault = restingPersonFault(form, rows);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("press %1: %2").arg(press).arg(fault)));
     }
-    const int generationsAtRest = window.generations();
+    // At rest the person stays as shown: nothing regenerates by itself.
+    const QString resting = shownPerson(form);
     window.runEvents(2000);
-    QCOMPARE(window.generations(), generationsAtRest);
-    QCOMPARE(form.SendKeys.pending(), 0);
+    QCOMPARE(shownPerson(form), resting);
+    QVERIFY(window.atRest());
     QVERIFY(form.cmdElabora->isEnabled());
 
     if (shows == Shows::InLookups) {

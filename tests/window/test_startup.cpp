@@ -279,11 +279,9 @@ void TestStartup::exitPaths() {
     startProgram(form);
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    const bool dbOpen = form.Db.isOpen();
-    const bool comuniOpen = form.Comuni.isOpen();
-    const bool watchdogTicking = form.Timer1->isActive();
+    const bool good = fixture == DirectoryFixture::Good;
     const qsizetype loadMessages = boxes.calls().size();
-    QCOMPARE(loadMessages, fixture == DirectoryFixture::Good ? 0 : 1);
+    QCOMPARE(loadMessages, good ? 0 : 1);
 
     // Nothing on the way out may report an error, with or without the directory.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
@@ -315,13 +313,14 @@ void TestStartup::exitPaths() {
         form.close();
         QCOMPARE(boxes.calls().size(), loadMessages + 1);
     } else {
+        // No: the window stays as it was, and works on with the directory it opened, if any.
         QCOMPARE(exitCode, StillRunning);
         QVERIFY(!form.isEnding());
         QVERIFY(form.isVisible());
-        QCOMPARE(form.Db.isOpen(), dbOpen);
-        QCOMPARE(form.Comuni.isOpen(), comuniOpen);
-        QCOMPARE(form.Timer1->isActive(), watchdogTicking);
-        if (fixture == DirectoryFixture::Good) {
+        QVERIFY(form.cmdElabora->isEnabled());
+        QCOMPARE(form.Db.isOpen(), fixture != DirectoryFixture::Missing);
+        QCOMPARE(form.Comuni.isOpen(), good || fixture == DirectoryFixture::NoIndex);
+        if (good) {
             QCOMPARE(seekName(form.Comuni, QStringLiteral("Mi")), QStringLiteral("Milano"));
         }
     }
