@@ -1,7 +1,9 @@
 #include "bulk/bulk_directory.h"
 
 #include "bulk/bulk_options.h"
+#include "core/trim_spaces.h"
 #include "directory/directory_audit.h"
+#include "directory/place_lives.h"
 #include "directory/prefix_completion.h"
 
 namespace {
@@ -42,10 +44,26 @@ std::variant<BirthplaceTable, std::string> CheckedDirectory::birthplaces() {
             table.set(first, second, std::move(found).value());
         }
     }
-    // The snapshot ends here, with the last read of it.
-    cursor.value().endReadTransaction();
     if (table.hits() == 0)
         return unusable(path_, "no two letters complete to a name in table Comuni");
+
+    auto lives = larvanto::PlaceLives::read(store_);
+    // The snapshot ends here, with the last read of it.
+    cursor.value().endReadTransaction();
+    if (!lives)
+        return unusable(path_, lives.error().description);
+    if (!lives.value())
+        return table;
+    for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
+        for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
+            // The code as the tax code takes it.
+            if (const auto* record = table.at(first, second))
+                table.setLives(first, second, lives.value()->spans(trimSpaces(record->code)));
+        }
+    }
+    if (!table.anyPersonPossible())
+        return unusable(path_, "no two letters complete to a birthplace that existed on a birth "
+                               "date from 1940 to 2000 in table Places");
     return table;
 }
 

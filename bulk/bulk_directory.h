@@ -19,7 +19,8 @@ public:
     static std::variant<CheckedDirectory, std::string> open(const std::string& path);
 
     // What the municipality box completes each of the 441 pairs of letters to, with the very seek
-    // the window runs; then lets go of the snapshot.
+    // the window runs, and on which days each birthplace existed when the file holds the places'
+    // lives (table Places; checksDates() tells); then lets go of the snapshot.
     std::variant<BirthplaceTable, std::string> birthplaces();
 
 private:

@@ -49,6 +49,11 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const std::vector<ReadFile> read = filesReadBy(directory);
     if (const ReadFile* clash = outputAmong(options.output, read))
         return fail("cannot write " + outputName + ": it is " + clash->what);
+    if (!birthplaces.checksDates())
+        std::fprintf(stderr,
+                     "larvanto: the directory %s has no table Places: birthplaces are not checked "
+                     "against birth dates\n",
+                     printable(directory).c_str());
     const PersonFormatter formatter(options.format, birthplaces);
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};

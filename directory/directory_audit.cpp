@@ -1,8 +1,8 @@
 #include "directory/directory_audit.h"
 
 #include "core/trim_spaces.h"
-#include "core/utf8.h"
 #include "directory/statement.h"
+#include "directory/untrusted_table.h"
 
 #include <sqlite3.h>
 
@@ -17,22 +17,9 @@ namespace larvanto {
 
 namespace {
 
+using namespace untrusted;
+
 constexpr std::array<const char*, 3> columns = {"COMU_DESCR", "COMU_PROV", "COMU_COD"};
-
-StoreError unfit(std::string description) {
-    return {SQLITE_CONSTRAINT, std::move(description)};
-}
-
-bool isUtf8(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const std::size_t length = firstUtf8Sequence(bytes).length;
-        if (length == 0) {
-            return false;
-        }
-        bytes.remove_prefix(length);
-    }
-    return true;
-}
 
 // A capital letter and three digits (Z and three digits for a foreign state), as the tax code
 // takes it: without the spaces around it.
@@ -44,52 +31,26 @@ bool isCadastralCode(std::string_view code) {
 }
 
 
-// Steps a query that must find a row: no row is the file's fault, a failed step SQLite's.
-StoreResult<void> requireRow(Statement& query, std::string missing) {
-    const int stepped = query.step();
-    if (stepped == SQLITE_DONE) {
-        return unfit(std::move(missing));
-    }
-    if (stepped != SQLITE_ROW) {
-        return query.error();
-    }
-    return {};
-}
-
 StoreResult<void> checkTable(sqlite3* db) {
-    Statement schema(db, "SELECT type, sql FROM sqlite_master"
-                         " WHERE name = 'Comuni' COLLATE NOCASE AND type IN ('table', 'view')");
-    if (!schema.prepared()) {
-        return schema.error();
+    auto kind = tableKind(db, "Comuni");
+    if (!kind) {
+        return kind.error();
     }
-    if (auto found = requireRow(schema, "the directory has no table Comuni"); !found) {
-        return found;
-    }
-    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
-    const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
-    if (type && std::string_view(type) == "view") {
+    switch (kind.value()) {
+    case TableKind::Missing:
+        return unfit("the directory has no table Comuni");
+    case TableKind::View:
         return unfit("Comuni is a view, not a table");
-    }
-    if (sql && sqlite3_strnicmp(sql, "CREATE VIRTUAL", 14) == 0) {
+    case TableKind::Virtual:
         return unfit("Comuni is a virtual table, not a table");
+    case TableKind::Table:
+        break;
     }
     return {};
 }
 
 StoreResult<void> checkColumns(sqlite3* db) {
-    for (const char* column : columns) {
-        Statement info(db, "SELECT 1 FROM pragma_table_info('Comuni') WHERE name = ?1 COLLATE "
-                           "NOCASE");
-        if (!info.prepared()) {
-            return info.error();
-        }
-        sqlite3_bind_text(info.get(), 1, column, -1, SQLITE_STATIC);
-        if (auto found = requireRow(info, std::string("table Comuni has no column ") + column);
-            !found) {
-            return found;
-        }
-    }
-    return {};
+    return requireColumns(db, "Comuni", {columns[0], columns[1], columns[2]});
 }
 
 // The pages SQLite sees, the file's size as far as reading it goes: it bounds the bytes that the
@@ -116,38 +77,6 @@ StoreResult<void> checkIndex(sqlite3* db) {
         return index.error();
     }
     return requireRow(index, "table Comuni has no index COMUNI2L");
-}
-
-// What is wrong with one field, if anything. Messages are put together only for the row that
-// fails: the check runs over every field of a table of thousands before the first person.
-std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes) {
-    switch (sqlite3_column_type(rows, column)) {
-    case SQLITE_NULL:
-        return " is NULL";
-    case SQLITE_BLOB:
-        return " holds bytes, not text";
-    default:
-        break;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
-    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
-    const std::string_view value(text ? text : "", text ? size : 0);
-    if (value.empty()) {
-        return " is empty";
-    }
-    if (value.size() > maxFieldBytes) {
-        std::string fault = " is longer than ";
-        fault += std::to_string(maxFieldBytes);
-        fault += " bytes";
-        return fault;
-    }
-    if (!isUtf8(value)) {
-        return " is not UTF-8 text";
-    }
-    if (holdsControl(value)) {
-        return " holds a control character";
-    }
-    return std::nullopt;
 }
 
 // One pass over the fields of every row: of the table, or of the index COMUNI2L. The seek takes

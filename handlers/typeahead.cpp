@@ -1,5 +1,6 @@
 #include "handlers/typeahead.h"
 
+#include "core/birthdate.h"
 #include "directory/prefix_completion.h"
 #include "handlers/cycle.h"
 #include "handlers/fields.h"
@@ -11,6 +12,17 @@
 #include <QTimer>
 
 namespace {
+
+// Whether the generation may rest on the place of this code: a tax code for a place that did not
+// exist on the birth date could never have been issued, so such a completion counts as a miss.
+// Only the completion a generation rests on is judged, the one with no letter of it still to
+// come; the directory may hold no lives, and a birth date box without a date judges nothing.
+bool bornThere(const frmMain& form, const QString& codice) {
+    if (!form.placeLives || form.SendKeys.pending() > 0)
+        return true;
+    const auto nascita = ReadDate(u16view(form.txtDataNascita->text()));
+    return !nascita || form.placeLives->existed(u16view(trimSpaces(codice)), *nascita);
+}
 
 // Completed: a hit that filled the birthplace; Found: a hit on text no longer than at the last
 // lookup, which completes nothing.
@@ -69,15 +81,18 @@ Lookup lookUp(frmMain& form, const QString& typed) {
     const auto found = larvanto::completeTypedText(form.Comuni, u16view(typed));
     if (!found)
         return Lookup::Failed;
-    // A text that sorts after every name is no birthplace either: it counts as a miss.
-    if (!found.value()) {
+    if (found.value() && form.txtComune->Tag.size() >= typed.size()) {
+        settle(form, typed, ColorBlack);
+        return Lookup::Found;
+    }
+    // A text that sorts after every name is no birthplace either, nor one that did not exist on
+    // the birth date: both count as a miss.
+    const bool bornElsewhere = found.value() && found.value()->code &&
+                               !bornThere(form, fromU16(found.value()->code.value()));
+    if (!found.value() || bornElsewhere) {
         writeMiss(form);
         settle(form, typed, ColorDarkRed);
         return Lookup::Missed;
-    }
-    if (form.txtComune->Tag.size() >= typed.size()) {
-        settle(form, typed, ColorBlack);
-        return Lookup::Found;
     }
     if (!writeBirthplace(form, typed, *found.value()))
         return Lookup::Failed;

@@ -616,7 +616,7 @@ def busy_core(work):
         for hog in hogs:
             hog.kill()
             hog.wait()
-    check(busy.returncode == 0 and busy.stderr == b"" and busy.stdout == calm.stdout,
+    check(busy.returncode == 0 and busy.stderr == calm.stderr and busy.stdout == calm.stdout,
           "the largest directory within the limits is taken on a core that four busy loops share")
 
 
