@@ -30,9 +30,25 @@ constexpr char16_t Maiuscola(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-// The tables below are indexed by code unit and cover only units under 128: every unit above is
-// left alone by Maiuscola and occurs in none of the constant texts.
+// The letter a unit of a name stands for in the code: upper case, and an accented vowel counts as
+// its plain vowel (Noè gives NOE). Any other unit outside A to Z, ç and ñ among them, is no
+// letter of the code and is skipped.
+constexpr char16_t LetteraPiana(char16_t c) {
+    constexpr std::u16string_view kAccentate[] = {u"ÀÁÂÃÄÅàáâãäå", u"ÈÉÊËèéêë", u"ÌÍÎÏìíîï",
+                                                  u"ÒÓÔÕÖòóôõö", u"ÙÚÛÜùúûü"};
+    for (std::size_t i = 0; i < std::size(kAccentate); ++i) {
+        if (kAccentate[i].find(c) != std::u16string_view::npos) {
+            return kVocali[i];
+        }
+    }
+    return Maiuscola(c);
+}
+
+// The tables below are indexed by code unit. The check letter's cover units under 128, the
+// letters' the Latin-1 units under 256: every unit above is left alone by LetteraPiana and occurs
+// in none of the constant texts.
 constexpr char16_t kUnitaTabellate = 128;
+constexpr char16_t kUnitaLatine = 256;
 
 constexpr bool SoloUnitaTabellate(std::u16string_view text) {
     for (const char16_t c : text) {
@@ -47,27 +63,37 @@ static_assert(SoloUnitaTabellate(kVocali) && SoloUnitaTabellate(kConsonanti) &&
 
 enum class Genere : std::uint8_t { Altro, Vocale, Consonante };
 
-using Generi = std::array<Genere, kUnitaTabellate>;
+struct Lettere {
+    std::array<char16_t, kUnitaLatine> piane{};
+    std::array<Genere, kUnitaLatine> generi{};
+};
 
-constexpr Generi CostruisciGeneri() {
-    Generi generi{};
-    for (char16_t c = 0; c < kUnitaTabellate; ++c) {
-        const char16_t m = Maiuscola(c);
+constexpr Lettere CostruisciLettere() {
+    Lettere lettere{};
+    for (char16_t c = 0; c < kUnitaLatine; ++c) {
+        const char16_t m = LetteraPiana(c);
+        lettere.piane[c] = m;
         if (kVocali.find(m) != std::u16string_view::npos) {
-            generi[c] = Genere::Vocale;
+            lettere.generi[c] = Genere::Vocale;
         } else if (kConsonanti.find(m) != std::u16string_view::npos) {
-            generi[c] = Genere::Consonante;
+            lettere.generi[c] = Genere::Consonante;
         } else {
-            generi[c] = Genere::Altro;
+            lettere.generi[c] = Genere::Altro;
         }
     }
-    return generi;
+    return lettere;
 }
 
-constexpr Generi kGeneri = CostruisciGeneri();
+constexpr Lettere kLettere = CostruisciLettere();
+static_assert(kLettere.piane[u'è'] == u'E' && kLettere.generi[u'ò'] == Genere::Vocale &&
+              kLettere.generi[u'ç'] == Genere::Altro && kLettere.piane[u'q'] == u'Q');
 
 Genere GenereDi(char16_t c) {
-    return c < kUnitaTabellate ? kGeneri[c] : Genere::Altro;
+    return c < kUnitaLatine ? kLettere.generi[c] : Genere::Altro;
+}
+
+char16_t Piana(char16_t c) {
+    return c < kUnitaLatine ? kLettere.piane[c] : c;
 }
 
 // q is the 1-based place of the first occurrence in the table, 0 when absent. Clearing the low bit
@@ -113,7 +139,7 @@ void CodiceCognome(std::u16string_view cognome, char16_t* out) {
     std::size_t numVocali = 0;
     for (const char16_t c : cognome) {
         const Genere genere = GenereDi(c);
-        const char16_t maiuscola = Maiuscola(c);
+        const char16_t maiuscola = Piana(c);
         consonanti[numConsonanti] = maiuscola;
         vocali[numVocali] = maiuscola;
         numConsonanti += genere == Genere::Consonante;
@@ -144,7 +170,7 @@ void CodiceNome(std::u16string_view nome, char16_t* out) {
     std::size_t numVocali = 0;
     for (const char16_t c : nome) {
         const Genere genere = GenereDi(c);
-        const char16_t maiuscola = Maiuscola(c);
+        const char16_t maiuscola = Piana(c);
         consonanti[numConsonanti] = maiuscola;
         vocali[numVocali] = maiuscola;
         numConsonanti += genere == Genere::Consonante;

@@ -8,7 +8,8 @@
 // The Italian tax code of a person, in 16-bit code units. Pure and total: it trims nothing and
 // validates nothing. Provincia (the cadastral code of the birthplace) is appended unchanged, so the
 // result has 11 + Provincia.size() + 1 units for a date with month 1-12 and day 1-59.
-// Names are scanned whole, however long.
+// Names are scanned whole, however long. Only the letters A to Z count, in either case, and an
+// accented vowel (à, è, é, ì, ò, ù and the rest of Latin-1's) counts as its plain vowel.
 std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view Nome,
                              const DateValue& DataNascita, std::u16string_view Sesso,
                              std::u16string_view Provincia);
