@@ -10,15 +10,6 @@ constexpr char16_t kSeparator = u'/';
 constexpr int kFirstYear = 100;
 constexpr int kLastYear = 9999;
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // Reads a run of minDigits to maxDigits ASCII digits at pos and moves pos past it.
 std::optional<int> ReadNumber(std::u16string_view text, std::size_t& pos, int minDigits,
                               int maxDigits) {
@@ -61,8 +52,7 @@ std::optional<DateValue> ReadDate(std::u16string_view text) {
     if (!year || pos != text.size()) {
         return std::nullopt;
     }
-    if (*year < kFirstYear || *year > kLastYear || *month < 1 || *month > 12 || *day < 1 ||
-        *day > DaysInMonth(*year, *month)) {
+    if (*year < kFirstYear || *year > kLastYear || !IsRealDate(*year, *month, *day)) {
         return std::nullopt;
     }
     return DateValue{*year, *month, *day};
