@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -65,6 +66,7 @@ private:
 
 class MunicipalityCursor;
 class DirectoryAudit;
+struct MunicipalityRecord;
 class PlaceLives;
 
 // The open directory file (the window's `Db`), read as a file that others may change: read-only,
@@ -107,6 +109,8 @@ private:
     // Read whole tables through the connection, as untrusted input.
     friend class DirectoryAudit;
     friend class PlaceLives;
+    friend class Populations;
+    friend StoreResult<std::vector<MunicipalityRecord>> readComuniRows(const MunicipalityStore&);
 
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}

@@ -1,0 +1,153 @@
+#include "directory/directory_audit.h"
+#include "directory/populations.h"
+#include "fixture_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using larvanto::MunicipalityStore;
+using larvanto::Populations;
+
+namespace {
+
+const QString comuni = "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)";
+const QString populations = "CREATE TABLE Populations (code TEXT, population INTEGER)";
+
+QStringList populationsWith(const QStringList& rows) {
+    QStringList statements{comuni, populations};
+    for (const QString& row : rows)
+        statements << "INSERT INTO Populations VALUES (" + row + ")";
+    return statements;
+}
+
+struct Read {
+    MunicipalityStore store;
+    larvanto::StoreResult<std::optional<Populations>> figures{std::optional<Populations>{}};
+};
+
+Read readFigures(const QString& path) {
+    auto store = MunicipalityStore::open(QFile::encodeName(path).toStdString());
+    if (!store)
+        return {{}, store.error()};
+    Read read{std::move(store).value(), std::optional<Populations>{}};
+    read.figures = Populations::read(read.store);
+    return read;
+}
+
+} // namespace
+
+class TestPopulations : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unfitTable_data();
+    void unfitTable();
+    void figuresAndMedian_data();
+    void figuresAndMedian();
+    void noTableIsNoFigures();
+    void shippedDirectory();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestPopulations::unfitTable_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a view") << QStringList{comuni, "CREATE TABLE Real (a)",
+                                           "CREATE VIEW Populations AS SELECT * FROM Real"}
+                            << "Populations is a view, not a table";
+    QTest::newRow("a column missing") << QStringList{comuni, "CREATE TABLE Populations (code)"}
+                                      << "table Populations has no column population";
+    QTest::newRow("no rows") << populationsWith({}) << "table Populations holds no rows";
+    QTest::newRow("NULL code") << populationsWith({"'H501', 2617175", "NULL, 5"})
+                               << "row 2 of table Populations: code is NULL";
+    QTest::newRow("a code in lower case")
+        << populationsWith({"'h501', 2617175"})
+        << "row 1 of table Populations: code is not a capital letter and three digits";
+    QTest::newRow("a population as text")
+        << QStringList{comuni, "CREATE TABLE Populations (code TEXT, population)",
+                       "INSERT INTO Populations VALUES ('H501', '2617175')"}
+        << "row 1 of table Populations: population is not a whole number from 0 to 100000000";
+    QTest::newRow("a fraction")
+        << populationsWith({"'H501', 2617175.5"})
+        << "row 1 of table Populations: population is not a whole number from 0 to 100000000";
+    QTest::newRow("below 0")
+        << populationsWith({"'H501', -1"})
+        << "row 1 of table Populations: population is not a whole number from 0 to 100000000";
+    QTest::newRow("over the bound")
+        << populationsWith({"'H501', 100000001"})
+        << "row 1 of table Populations: population is not a whole number from 0 to 100000000";
+    QTest::newRow("a code twice") << populationsWith({"'H501', 1", "'F205', 2", "'H501', 3"})
+                                  << "table Populations gives code H501 more than once";
+}
+
+void TestPopulations::unfitTable() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, message);
+    QVERIFY(dir_.isValid());
+    const QString path = dir_.filePath(QTest::currentDataTag());
+    QVERIFY(makeDatabase(path, statements));
+    const Read read = readFigures(path);
+    QVERIFY(!read.figures.ok());
+    QCOMPARE(QString::fromStdString(read.figures.error().description), message);
+}
+
+void TestPopulations::figuresAndMedian_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("median");
+    QTest::addColumn<int>("roma");
+
+    QTest::newRow("one") << QStringList{"'H501', 7"} << 7 << 7;
+    QTest::newRow("odd, unsorted") << QStringList{"'H501', 9", "'A001', 1", "'F205', 4"} << 4 << 9;
+    QTest::newRow("even: the mean of the middle two, rounded down")
+        << QStringList{"'Z999', 7", "'A001', 0", "'F205', 4", "'H501', 9"} << 5 << 9;
+}
+
+void TestPopulations::figuresAndMedian() {
+    QFETCH(QStringList, rows);
+    QFETCH(int, median);
+    QFETCH(int, roma);
+    const QString path = dir_.filePath(QTest::currentDataTag());
+    QVERIFY(makeDatabase(path, populationsWith(rows)));
+    const Read read = readFigures(path);
+    QVERIFY2(read.figures.ok(), read.figures.ok() ? "" : read.figures.error().description.c_str());
+    const Populations& figures = *read.figures.value();
+    QCOMPARE(figures.size(), std::size_t(rows.size()));
+    QCOMPARE(int(figures.median()), median);
+    QCOMPARE(figures.of(u"H501"), std::optional<std::uint32_t>(roma));
+    QCOMPARE(figures.of(u"B000"), std::nullopt);
+    QCOMPARE(figures.of(u"h501"), std::nullopt);
+}
+
+void TestPopulations::noTableIsNoFigures() {
+    const QString path = dir_.filePath("no table");
+    QVERIFY(makeDatabase(path, {comuni}));
+    const Read read = readFigures(path);
+    QVERIFY(read.figures.ok());
+    QVERIFY(!read.figures.value().has_value());
+}
+
+// The census figures of data/population.tsv, as the build puts them in the directory.
+void TestPopulations::shippedDirectory() {
+    const Read read = readFigures(QStringLiteral(LARVANTO_DIRECTORY_FILE));
+    QVERIFY(read.figures.ok() && read.figures.value().has_value());
+    const Populations& figures = *read.figures.value();
+    QCOMPARE(figures.size(), std::size_t(7904));
+    QCOMPARE(figures.of(u"H501"), std::optional<std::uint32_t>(2617175)); // Roma
+    QCOMPARE(figures.of(u"A004"), std::optional<std::uint32_t>(297));     // Abbadia Cerreto
+    QCOMPARE(figures.median(), std::uint32_t(2530));
+
+    // The whole of Comuni comes back, in its order, after the directory check.
+    QVERIFY(larvanto::DirectoryAudit{}.check(read.store).ok());
+    const auto rows = larvanto::readComuniRows(read.store);
+    QVERIFY(rows.ok());
+    QCOMPARE(rows.value().size(), std::size_t(7904));
+    QCOMPARE(rows.value().front().name, std::u16string(u"Abano Terme"));
+    QCOMPARE(rows.value().front().code, std::u16string(u"A001"));
+}
+
+QTEST_GUILESS_MAIN(TestPopulations)
+#include "test_populations.moc"
