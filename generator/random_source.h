@@ -29,6 +29,9 @@ public:
 
     inline void reseed();
 
+    // The next 64-bit output, for draws that take their own bits.
+    std::uint64_t bits() { return nextBits(); }
+
     // Uniform in [0, 1): 53 random bits times 2^-53, so 1 never comes out.
     double next() { return static_cast<double>(nextBits() >> 11) * 0x1.0p-53; }
 
