@@ -1,11 +1,19 @@
 #pragma once
 
+#include "core/date_value.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 enum class OutputFormat { Csv, Tsv, Json, Jsonl };
+
+// window: the window's persons; italy: women and men of all Italy, born in any municipality of
+// their time or abroad.
+enum class Population { Window, Italy };
+
+inline constexpr int FirstBirthYear = 1900;
 
 inline constexpr std::uint64_t MaxCount = 1'000'000'000'000;
 inline constexpr std::uint64_t MaxSkip = 1'000'000'000'000'000;
@@ -21,11 +29,30 @@ struct BulkOptions {
     bool header = true;
     std::optional<std::string> output;
     std::optional<std::string> directory;
+
+    // For Population::Italy only.
+    Population population = Population::Window;
+    std::optional<char> sex; // 'M' or 'F'; both when unset
+    int bornFrom = 1940;
+    int bornTo = 2000;
+    std::optional<std::uint32_t> abroad; // millionths; the default share when unset
 };
 
 // Decimal digits only (no sign, no spaces), at most max.
 std::optional<std::uint64_t> parseUnsigned(std::string_view text, std::uint64_t max);
 std::optional<OutputFormat> parseFormat(std::string_view text);
+std::optional<Population> parsePopulation(std::string_view text);
+
+struct YearRange {
+    int from = 0;
+    int to = 0;
+};
+// "FROM-TO", two years of four digits from FirstBirthYear to lastYear, FROM not after TO.
+std::optional<YearRange> parseYearRange(std::string_view text, int lastYear);
+
+// The day it is here, by the local clock: the last day a person of the population italy may be
+// born on.
+DateValue today();
 
 // The processors this process may run on, as sched_getaffinity says, within 1 to MaxJobs.
 int availableJobs();
