@@ -57,7 +57,7 @@ const std::vector<OptionEntry>& optionTable() {
          "P",
          "window (the default): the window's persons; italy: women and men of all Italy, "
          "born in any municipality of their time or abroad, with real names."},
-        {{"sex"}, "S", "With --population italy: only M or only F (default: both)."},
+        {{"sex"}, "M|F", "With --population italy: men only or women only (default: both)."},
         {{"born"},
          "FROM-TO",
          "With --population italy: birth years, 1900 to this year (default 1940-2000)."},
