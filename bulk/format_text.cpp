@@ -45,30 +45,37 @@ void appendFormatInner(std::string& out, OutputFormat format, std::string_view t
     }
 }
 
-std::string formatValue(OutputFormat format, std::string_view text) {
-    std::string out;
+void appendFormatValue(std::string& out, OutputFormat format, std::string_view text) {
     const bool quotes = formatQuotes(format, text);
     if (quotes)
         out += '"';
     appendFormatInner(out, format, text);
     if (quotes)
         out += '"';
+}
+
+std::string formatValue(OutputFormat format, std::string_view text) {
+    std::string out;
+    appendFormatValue(out, format, text);
     return out;
 }
 
 FormatFrame::FormatFrame(OutputFormat format_) : format(format_) {
     const bool json = format == OutputFormat::Json || format == OutputFormat::Jsonl;
     for (std::size_t i = 0; i < PersonFields.size(); ++i) {
-        if (json)
-            leads[i] = std::string(i == 0 ? "{" : ",") + "\"" + std::string(PersonFields[i]) + "\":";
-        else if (i > 0)
-            leads[i] = format == OutputFormat::Csv ? "," : "\t";
+        // Built by appending: GCC 12 at -O3 takes assignments of literals here for overlapping
+        // copies (-Wrestrict).
+        if (json) {
+            leads[i].append(i == 0 ? "{\"" : ",\"").append(PersonFields[i]).append("\":");
+        } else if (i > 0) {
+            leads[i].push_back(format == OutputFormat::Csv ? ',' : '\t');
+        }
     }
-    rowEnd = format == OutputFormat::Csv    ? "\r\n"
-             : format == OutputFormat::Tsv  ? "\n"
-             : format == OutputFormat::Json ? "}"
-                                            : "}\n";
-    quote = json ? "\"" : "";
+    rowEnd.append(format == OutputFormat::Csv    ? "\r\n"
+                  : format == OutputFormat::Tsv  ? "\n"
+                  : format == OutputFormat::Json ? "}"
+                                                 : "}\n");
+    quote.append(json ? "\"" : "");
 }
 
 std::string FormatFrame::prologue(bool header) const {

@@ -2,10 +2,13 @@
 
 #include "bulk/bulk_options.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the rows of every population share: the field names, how a text stands in each format,
 // the frame of a run, and pieces of rows escaped once and copied fast.
@@ -22,6 +25,7 @@ bool formatQuotes(OutputFormat format, std::string_view text);
 void appendFormatInner(std::string& out, OutputFormat format, std::string_view text);
 // The whole value, quotes and all.
 std::string formatValue(OutputFormat format, std::string_view text);
+void appendFormatValue(std::string& out, OutputFormat format, std::string_view text);
 
 // What comes before each field's value, at the end of a row, around a plain value, and around
 // the rows of a run.
@@ -59,6 +63,37 @@ public:
 private:
     std::string bytes_;
     std::size_t size_ = 0;
+};
+
+// Many row pieces end to end in one buffer, with room after the last, so that a short one is
+// copied by a move of a fixed size as a RowPiece is: one allocation for thousands of them.
+class RowPieces {
+public:
+    RowPieces() { starts_.push_back(0); }
+    void add(std::string_view text) {
+        bytes_.append(text);
+        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    }
+    // After the last add().
+    void finish() { bytes_.append(RowPiece::Short, '\0'); }
+    std::size_t size(std::size_t i) const { return starts_[i + 1] - starts_[i]; }
+    std::size_t longest() const {
+        std::size_t size = 0;
+        for (std::size_t i = 0; i + 1 < starts_.size(); ++i)
+            size = std::max<std::size_t>(size, starts_[i + 1] - starts_[i]);
+        return size;
+    }
+    char* put(char* at, std::size_t i) const {
+        const std::size_t size = starts_[i + 1] - starts_[i];
+        const char* from = bytes_.data() + starts_[i];
+        // The bytes past the piece are the next ones' or the room: overwritten after.
+        std::memcpy(at, from, size <= RowPiece::Short ? RowPiece::Short : size);
+        return at + size;
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::uint32_t> starts_;
 };
 
 // value in decimal, zero-padded to width digits.

@@ -3,22 +3,46 @@
 #include "bulk/bulk_options.h"
 #include "core/civil_days.h"
 #include "core/utf8.h"
-#include "directory/directory_audit.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <thread>
 
 namespace {
 
 // The day a place still living ends on, as the archive writes it.
 constexpr DateValue StillExists{9999, 12, 31};
 
-struct CodeHash {
-    std::size_t operator()(const std::u16string& code) const {
-        return std::hash<std::u16string>{}(code);
-    }
+// The first eight bytes of a code, as a number that orders as the codes do.
+std::uint64_t codeKey(std::string_view code) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = (key << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0);
+    return key;
+}
+
+template <typename T> using StoreResult = larvanto::StoreResult<T>;
+
+struct Figures {
+    StoreResult<std::optional<larvanto::Populations>> populations{
+        std::optional<larvanto::Populations>{}};
+    StoreResult<std::vector<larvanto::Populations::TodaysName>> names{
+        std::vector<larvanto::Populations::TodaysName>{}};
 };
+
+Figures readFigures(const std::string& path) {
+    Figures figures;
+    const auto store = larvanto::MunicipalityStore::open(std::string_view(path));
+    if (!store) {
+        figures.populations = store.error();
+        return figures;
+    }
+    figures.populations = larvanto::Populations::read(store.value());
+    if (figures.populations && figures.populations.value())
+        figures.names = larvanto::Populations::todaysNames(store.value());
+    return figures;
+}
 
 } // namespace
 
@@ -27,55 +51,76 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     const auto unusable = [&path](const std::string& what) {
         return "cannot use the directory " + printable(path) + ": " + printable(what);
     };
+    // The populations and today's names are read on a connection and a thread of their own
+    // while this one reads the places: the first person comes out sooner.
+    Figures other;
+    std::thread reader([&] { other = readFigures(path); });
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
-    if (!store)
-        return unusable(store.error().description);
-    if (auto audited = larvanto::DirectoryAudit{}.check(store.value()); !audited)
-        return unusable(audited.error().description);
-    auto lives = larvanto::PlaceLives::read(store.value());
+    auto lives = store ? larvanto::PlaceLives::read(store.value())
+                       : StoreResult<std::optional<larvanto::PlaceLives>>(store.error());
+    reader.join();
     if (!lives)
         return unusable(lives.error().description);
     if (!lives.value())
         return unusable("it has no table Places, which --population italy needs");
-    auto figures = larvanto::Populations::read(store.value());
-    if (!figures)
-        return unusable(figures.error().description);
-    if (!figures.value())
+    if (!other.populations)
+        return unusable(other.populations.error().description);
+    if (!other.populations.value())
         return unusable("it has no table Populations, which --population italy needs");
-    auto comuni = larvanto::readComuniRows(store.value());
+    auto& comuni = other.names;
     if (!comuni)
         return unusable(comuni.error().description);
+    auto& figures = other.populations;
 
     const larvanto::Populations& populations = *figures.value();
-    std::unordered_map<std::u16string, std::u16string, CodeHash> todaysNames;
-    for (const larvanto::MunicipalityRecord& row : comuni.value())
-        todaysNames.emplace(row.code, row.name);
+    // Today's names by code, looked up through the codes' bytes as numbers: sorting thousands of
+    // strings would take longer than reading them.
+    const auto& todaysNames = comuni.value();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byCode;
+    byCode.reserve(todaysNames.size());
+    for (std::uint32_t i = 0; i < todaysNames.size(); ++i)
+        byCode.emplace_back(codeKey(todaysNames[i].code), i);
+    std::sort(byCode.begin(), byCode.end());
 
-    std::vector<ItalyPlace> municipalities;
-    std::vector<ItalyPlace> states;
+    const auto& rows = lives.value()->places();
+    const auto states = static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.kind == u'S'; }));
+    std::vector<ItalyPlace> municipalityList;
+    std::vector<ItalyPlace> stateList;
     std::vector<ItalyResidence> residences;
-    for (const larvanto::PlaceLives::Place& row : lives.value()->places()) {
+    // With room for the states, which the tables put after the municipalities.
+    municipalityList.reserve(rows.size());
+    stateList.reserve(states);
+    residences.reserve(rows.size() - states);
+    for (const larvanto::PlaceLives::Place& row : rows) {
         ItalyPlace place;
-        place.code = row.code;
-        place.codeText = toUtf8(row.code);
+        place.code = toUtf8(row.code);
         place.name = toUtf8(row.name);
         place.province = toUtf8(row.province);
         place.begin = DaysFromCivil(row.begin);
         place.end = DaysFromCivil(row.end);
         if (row.kind == u'S') {
             place.weight = 1;
-            states.push_back(std::move(place));
+            stateList.push_back(std::move(place));
             continue;
         }
         place.weight = populations.of(row.code).value_or(populations.median());
         if (row.end == StillExists) {
-            const auto today = todaysNames.find(row.code);
+            // The first row of Comuni with the code names it.
+            const std::uint64_t key = codeKey(place.code);
+            auto today = std::lower_bound(byCode.begin(), byCode.end(),
+                                          std::pair<std::uint64_t, std::uint32_t>(key, 0));
+            while (today != byCode.end() && today->first == key &&
+                   todaysNames[today->second].code != place.code)
+                ++today;
+            const bool named = today != byCode.end() && today->first == key;
             residences.push_back(
-                {today != todaysNames.end() ? toUtf8(today->second) : place.name, place.weight});
+                {named ? todaysNames[today->second].name : place.name, place.weight});
         }
-        municipalities.push_back(std::move(place));
+        municipalityList.push_back(std::move(place));
     }
-    auto tables = ItalyTables::make(std::move(municipalities), std::move(states),
+    residences.shrink_to_fit();
+    auto tables = ItalyTables::make(std::move(municipalityList), std::move(stateList),
                                     std::move(residences), italyNames(), settings);
     if (auto* error = std::get_if<std::string>(&tables))
         return unusable(*error);

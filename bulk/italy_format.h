@@ -3,8 +3,8 @@
 #include "bulk/format_text.h"
 #include "generator/italy_person.h"
 
+#include <array>
 #include <string>
-#include <vector>
 
 // Writes persons of the population italy as UTF-8 rows, in the fields and formats of the window's
 // persons (see PersonFormatter): every name, place and residence is escaped here once.
@@ -21,14 +21,14 @@ public:
 
 private:
     FormatFrame frame_;
-    std::vector<RowPiece> surnames_;     // the row's start to the given name's value
-    std::vector<RowPiece> female_;       // the given name to the birth date's value
-    std::vector<RowPiece> male_;
-    std::array<RowPiece, 2> sexes_;      // the date's end to the birthplace's value: M, F
-    std::vector<RowPiece> places_;       // birthplace, province and code to the mobile's value
-    std::vector<RowPiece> addressHeads_; // the mobile's end into the address, to the street
-    std::vector<RowPiece> addressTails_; // the house number's end to the tax code's value
-    std::vector<RowPiece> streets_;      // the street and the space after it
-    RowPiece rowEnd_;                    // the tax code's end to the row's
+    RowPieces surnames_;        // the row's start to the given name's value
+    RowPieces female_;          // the given name to the birth date's value
+    RowPieces male_;
+    std::array<RowPiece, 2> sexes_; // the date's end to the birthplace's value: M, F
+    RowPieces places_;          // birthplace, province and code to the mobile's value
+    RowPieces addressHeads_;    // the mobile's end into the address, to the street
+    RowPieces addressTails_;    // the house number's end to the tax code's value
+    RowPieces streets_;         // the street and the space after it
+    RowPiece rowEnd_;           // the tax code's end to the row's
     std::size_t rowRoom_ = 0;
 };

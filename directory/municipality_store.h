@@ -9,7 +9,6 @@
 #include <string_view>
 #include <utility>
 #include <variant>
-#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,7 +65,6 @@ private:
 
 class MunicipalityCursor;
 class DirectoryAudit;
-struct MunicipalityRecord;
 class PlaceLives;
 
 // The open directory file (the window's `Db`), read as a file that others may change: read-only,
@@ -110,7 +108,6 @@ private:
     friend class DirectoryAudit;
     friend class PlaceLives;
     friend class Populations;
-    friend StoreResult<std::vector<MunicipalityRecord>> readComuniRows(const MunicipalityStore&);
 
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}

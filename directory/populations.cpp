@@ -29,13 +29,15 @@ std::uint32_t codeKey(std::string_view code) {
 }
 
 std::uint32_t codeKey(std::u16string_view code) {
-    std::string ascii;
-    for (const char16_t c : code) {
-        if (c > 0x7F)
+    char ascii[4];
+    if (code.size() != 4)
+        return 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (code[i] > 0x7F)
             return 0;
-        ascii += static_cast<char>(c);
+        ascii[i] = static_cast<char>(code[i]);
     }
-    return codeKey(std::string_view(ascii));
+    return codeKey(std::string_view(ascii, 4));
 }
 
 struct Row {
@@ -155,28 +157,61 @@ std::optional<std::uint32_t> Populations::of(std::u16string_view code) const {
     return found->population;
 }
 
-StoreResult<std::vector<MunicipalityRecord>> readComuniRows(const MunicipalityStore& store) {
+StoreResult<std::vector<Populations::TodaysName>>
+Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
     sqlite3* db = store.connection_.get();
     if (!db)
         return StoreError{SQLITE_MISUSE, "database is not open"};
-    Statement rows(db, "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni");
-    if (!rows.prepared())
-        return rows.error();
-    const auto text16 = [&](int column) {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(rows.get(), column));
-        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes16(rows.get(), column));
-        return text ? std::u16string(text, bytes / sizeof(char16_t)) : std::u16string();
-    };
-    std::vector<MunicipalityRecord> records;
-    for (;;) {
-        const int stepped = rows.step();
-        if (stepped == SQLITE_DONE)
-            break;
-        if (stepped != SQLITE_ROW)
+    auto kind = tableKind(db, "Comuni");
+    if (!kind)
+        return kind.error();
+    if (kind.value() != TableKind::Table)
+        return unfit(kind.value() == TableKind::Missing ? "the directory has no table Comuni"
+                                                        : "Comuni is not a table");
+    if (auto found = requireColumns(db, "Comuni", {"COMU_COD", "COMU_DESCR"}); !found)
+        return found.error();
+
+    const int lengthBefore = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limits.maxValueBytes);
+    auto read = [&]() -> StoreResult<std::vector<TodaysName>> {
+        const DeadlineGuard deadline(db, limits.timeLimit);
+        Statement rows(db, "SELECT COMU_COD, COMU_DESCR FROM Comuni LIMIT ?1");
+        if (!rows.prepared())
             return rows.error();
-        records.push_back({text16(0), text16(1), text16(2)});
-    }
-    return records;
+        sqlite3_bind_int64(rows.get(), 1, limits.maxRows + 1);
+        std::vector<TodaysName> names;
+        for (std::int64_t row = 1;; ++row) {
+            const int stepped = rows.step();
+            if (stepped == SQLITE_DONE)
+                return names;
+            const std::string where = "row " + std::to_string(row) + " of table Comuni";
+            if (stepped == SQLITE_TOOBIG)
+                return unfit(where + " holds a value larger than " +
+                             std::to_string(limits.maxValueBytes) + " bytes");
+            if (stepped != SQLITE_ROW)
+                return rows.error();
+            if (row > limits.maxRows)
+                return unfit("table Comuni holds more than " + std::to_string(limits.maxRows) +
+                             " rows");
+            if (row % 256 == 0 && deadline.passed())
+                return StoreError{SQLITE_INTERRUPT, "interrupted"};
+            for (int column = 0; column < 2; ++column) {
+                if (const auto fault = fieldFault(rows.get(), column, limits.maxFieldBytes))
+                    return unfit(where + ": " + (column == 0 ? "COMU_COD" : "COMU_DESCR") +
+                                 *fault);
+            }
+            const auto text = [&](int column) {
+                return std::string(
+                    reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), column)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), column)));
+            };
+            names.push_back({text(0), text(1)});
+        }
+    }();
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
+    if (!read && read.error().number == SQLITE_INTERRUPT)
+        return unfit("reading table Comuni took longer than " +
+                     std::to_string(limits.timeLimit.count()) + " ms");
+    return read;
 }
 
 } // namespace larvanto

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "directory/municipality_record.h"
 #include "directory/municipality_store.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +35,19 @@ public:
         return read(store, Limits{});
     }
 
+    // Today's name of each municipality of table Comuni by its cadastral code (UTF-8), in the
+    // table's order: the columns COMU_COD and COMU_DESCR alone, each field checked as the
+    // directory check wants it (DirectoryAudit), under the same bounds.
+    struct TodaysName {
+        std::string code;
+        std::string name;
+    };
+    static StoreResult<std::vector<TodaysName>> todaysNames(const MunicipalityStore& store,
+                                                            const Limits& limits);
+    static StoreResult<std::vector<TodaysName>> todaysNames(const MunicipalityStore& store) {
+        return todaysNames(store, Limits{});
+    }
+
     std::optional<std::uint32_t> of(std::u16string_view code) const;
     // The middle figure; of an even number of them, the mean of the two middle ones, rounded down.
     std::uint32_t median() const { return median_; }
@@ -48,9 +61,5 @@ private:
     std::vector<Figure> figures_; // by code
     std::uint32_t median_ = 0;
 };
-
-// Every row of table Comuni, in the table's order. For a directory that DirectoryAudit has passed:
-// its checks of the table and of every field are not made again.
-StoreResult<std::vector<MunicipalityRecord>> readComuniRows(const MunicipalityStore& store);
 
 } // namespace larvanto

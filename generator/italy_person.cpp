@@ -5,6 +5,7 @@
 #include "generator/draws.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -24,25 +25,26 @@ std::string isoDay(std::int32_t day) {
     return text + "-" + two(date.month) + "-" + two(date.day);
 }
 
-// The first day from first to last on which none of places of positive weight exists.
+// The first day from first to last on which none of places of positive weight exists. Counted
+// day by day over the range, so no sort of thousands of lives is needed.
 std::optional<std::int32_t> uncoveredDay(const std::vector<ItalyPlace>& places, std::int32_t first,
                                          std::int32_t last) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    const auto days = static_cast<std::size_t>(last - first + 1);
+    std::vector<std::int32_t> changes(days + 1, 0); // places that begin or end on each day
     for (const ItalyPlace& place : places) {
-        if (place.weight > 0 && place.begin < place.end)
-            spans.emplace_back(place.begin, place.end);
+        const std::int32_t begin = std::max(place.begin, first);
+        const std::int32_t end = std::min(place.end, last + 1);
+        if (place.weight == 0 || begin >= end)
+            continue;
+        ++changes[static_cast<std::size_t>(begin - first)];
+        --changes[static_cast<std::size_t>(end - first)];
     }
-    std::sort(spans.begin(), spans.end());
-    std::int64_t covered = first; // every day before it is covered
-    for (const auto& [begin, end] : spans) {
-        if (covered > last)
-            break;
-        if (begin > covered)
-            return static_cast<std::int32_t>(covered);
-        covered = std::max<std::int64_t>(covered, end);
+    std::int32_t existing = 0;
+    for (std::size_t day = 0; day < days; ++day) {
+        existing += changes[day];
+        if (existing == 0)
+            return first + static_cast<std::int32_t>(day);
     }
-    if (covered <= last)
-        return static_cast<std::int32_t>(covered);
     return std::nullopt;
 }
 
@@ -80,6 +82,16 @@ std::variant<ItalyTables, std::string>
 ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace> states,
                   std::vector<ItalyResidence> residences, const ItalyNames& names,
                   const ItalySettings& settings) {
+    for (const auto* kind : {&municipalities, &states}) {
+        for (const ItalyPlace& place : *kind) {
+            const bool letterOrDigit = std::all_of(place.code.begin(), place.code.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            });
+            if (place.code.size() != 4 || !letterOrDigit)
+                return "the cadastral code '" + place.code +
+                       "' is not four capital letters or digits";
+        }
+    }
     const bool inItaly = settings.abroad < ShareScale;
     const bool elsewhere = settings.abroad > 0;
     constexpr std::uint64_t MaxTotal = 0xffffffffULL;
@@ -111,10 +123,10 @@ ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace
         tables.municipalityDraw_ = {0, weightsOf(municipalities)};
     if (elsewhere)
         tables.stateDraw_ = {static_cast<std::uint32_t>(municipalities.size()), weightsOf(states)};
+    // The states go after the municipalities, in the room a caller may have left for them.
     tables.municipalities_ = municipalities.size();
     tables.places_ = std::move(municipalities);
-    tables.places_.insert(tables.places_.end(), std::make_move_iterator(states.begin()),
-                          std::make_move_iterator(states.end()));
+    std::move(states.begin(), states.end(), std::back_inserter(tables.places_));
     tables.residences_ = std::move(residences);
     tables.residenceDraw_ = AliasTable(residenceWeights);
     tables.names_ = &names;
@@ -182,8 +194,13 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
     person.houseNumber = static_cast<std::int16_t>(1 + fromLow(address, 200));
     person.residence = tables.drawResidence(source);
 
-    const ItalyPlace& place = tables.places()[person.birthplace];
+    // make() saw four capital letters or digits in every code.
+    const std::string& code = tables.places()[person.birthplace].code;
+    const char16_t code16[4] = {static_cast<unsigned char>(code[0]),
+                                static_cast<unsigned char>(code[1]),
+                                static_cast<unsigned char>(code[2]),
+                                static_cast<unsigned char>(code[3])};
     person.taxCode = CalcoloCodFis(names.surnames.names[person.surname].text,
                                    given.names[person.givenName].text, person.birthDate,
-                                   person.female ? u"F" : u"M", place.code);
+                                   person.female ? u"F" : u"M", std::u16string_view(code16, 4));
 }

@@ -18,8 +18,7 @@
 
 // A municipality or a foreign state in one span of its life.
 struct ItalyPlace {
-    std::u16string code; // the cadastral code, as the tax code takes it
-    std::string codeText;
+    std::string code; // the cadastral code: four capital letters or digits (A001, Z118)
     std::string name; // as written out (UTF-8)
     std::string province;
     // Days from 1970-01-01: the place exists on day D when begin <= D < end.
@@ -50,7 +49,8 @@ struct ItalySettings {
 class ItalyTables {
 public:
     // The error is one line naming what is missing, e.g. a day of the birth range on which no
-    // municipality of positive weight exists.
+    // municipality of positive weight exists, or what is wrong, e.g. a code that is not four
+    // capital letters or digits.
     static std::variant<ItalyTables, std::string>
     make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace> states,
          std::vector<ItalyResidence> residences, const ItalyNames& names,

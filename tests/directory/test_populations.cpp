@@ -1,4 +1,3 @@
-#include "directory/directory_audit.h"
 #include "directory/populations.h"
 #include "fixture_files.h"
 
@@ -46,6 +45,8 @@ private slots:
     void figuresAndMedian_data();
     void figuresAndMedian();
     void noTableIsNoFigures();
+    void todaysNamesOfAnUnfitComuni_data();
+    void todaysNamesOfAnUnfitComuni();
     void shippedDirectory();
 
 private:
@@ -130,6 +131,35 @@ void TestPopulations::noTableIsNoFigures() {
     QVERIFY(!read.figures.value().has_value());
 }
 
+void TestPopulations::todaysNamesOfAnUnfitComuni_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no table") << QStringList{populations} << "the directory has no table Comuni";
+    QTest::newRow("a view") << QStringList{"CREATE TABLE Real (a)",
+                                           "CREATE VIEW Comuni AS SELECT * FROM Real"}
+                            << "Comuni is not a table";
+    QTest::newRow("no code") << QStringList{"CREATE TABLE Comuni (COMU_DESCR, COMU_PROV)"}
+                             << "table Comuni has no column COMU_COD";
+    QTest::newRow("an empty name")
+        << QStringList{comuni, "INSERT INTO Comuni VALUES ('Roma', 'RM', 'H501')",
+                       "INSERT INTO Comuni VALUES ('', 'MI', 'F205')"}
+        << "row 2 of table Comuni: COMU_DESCR is empty";
+    QTest::newRow("a line break in a code")
+        << QStringList{comuni, "INSERT INTO Comuni VALUES ('Roma', 'RM', 'H5' || char(10) || '01')"}
+        << "row 1 of table Comuni: COMU_COD holds a control character";
+}
+
+void TestPopulations::todaysNamesOfAnUnfitComuni() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, message);
+    const QString path = dir_.filePath(QStringLiteral("names, ") + QTest::currentDataTag());
+    QVERIFY(makeDatabase(path, statements));
+    const Read read = readFigures(path);
+    const auto names = Populations::todaysNames(read.store);
+    QVERIFY(!names.ok());
+    QCOMPARE(QString::fromStdString(names.error().description), message);
+}
+
 // The census figures of data/population.tsv, as the build puts them in the directory.
 void TestPopulations::shippedDirectory() {
     const Read read = readFigures(QStringLiteral(LARVANTO_DIRECTORY_FILE));
@@ -140,13 +170,12 @@ void TestPopulations::shippedDirectory() {
     QCOMPARE(figures.of(u"A004"), std::optional<std::uint32_t>(297));     // Abbadia Cerreto
     QCOMPARE(figures.median(), std::uint32_t(2530));
 
-    // The whole of Comuni comes back, in its order, after the directory check.
-    QVERIFY(larvanto::DirectoryAudit{}.check(read.store).ok());
-    const auto rows = larvanto::readComuniRows(read.store);
-    QVERIFY(rows.ok());
-    QCOMPARE(rows.value().size(), std::size_t(7904));
-    QCOMPARE(rows.value().front().name, std::u16string(u"Abano Terme"));
-    QCOMPARE(rows.value().front().code, std::u16string(u"A001"));
+    // Today's names, in the order of Comuni.
+    const auto names = Populations::todaysNames(read.store);
+    QVERIFY(names.ok());
+    QCOMPARE(names.value().size(), std::size_t(7904));
+    QCOMPARE(names.value().front().name, std::string("Abano Terme"));
+    QCOMPARE(names.value().front().code, std::string("A001"));
 }
 
 QTEST_GUILESS_MAIN(TestPopulations)

@@ -22,8 +22,7 @@ std::int32_t day(const QString& iso) {
 ItalyPlace place(const char* code, const char* name, const QString& begin, const QString& end,
                  std::uint32_t weight) {
     ItalyPlace p;
-    p.code = QString::fromLatin1(code).toStdU16String();
-    p.codeText = code;
+    p.code = code;
     p.name = name;
     p.province = "XX";
     p.begin = day(begin);
@@ -74,7 +73,7 @@ std::set<std::string> drawnOn(const ItalyTables& tables, bool abroad, std::int32
     RandomSource source = blockSource(7, 0);
     std::set<std::string> codes;
     for (int i = 0; i < draws; ++i)
-        codes.insert(tables.places()[tables.drawBirthplace(source, abroad, onDay)].codeText);
+        codes.insert(tables.places()[tables.drawBirthplace(source, abroad, onDay)].code);
     return codes;
 }
 
@@ -270,7 +269,7 @@ void TestItaly::birthplaceExistsOnTheDay() {
     for (const std::string& other : drawn) {
         const auto& places = tables.places();
         const auto at = std::find_if(places.begin(), places.end(),
-                                     [&](const ItalyPlace& p) { return p.codeText == other; });
+                                     [&](const ItalyPlace& p) { return p.code == other; });
         QVERIFY2(at->existsOn(day(date)), other.c_str());
     }
 }
@@ -287,7 +286,7 @@ void TestItaly::fallBackKeepsTheWeights() {
     std::map<std::string, int> counts;
     for (int i = 0; i < 8000; ++i)
         ++counts[tables.places()[tables.drawBirthplace(source, false, day("1950-06-01"))]
-                     .codeText];
+                     .code];
     QCOMPARE(counts.count("A001"), std::size_t(0));
     QVERIFY(chiSquare({double(counts["A002"]), double(counts["A003"])}, {2000.0, 6000.0}) <
             chiSquareBound(1));
