@@ -14,8 +14,7 @@ namespace {
 
 using namespace untrusted;
 
-constexpr std::array<const char*, 6> columns = {"code",     "kind",  "name",
-                                                "province", "begin", "end"};
+constexpr std::array<const char*, 6> columns = {"code", "kind", "name", "province", "begin", "end"};
 enum Column { Code, Kind, Name, Province, Begin, End };
 
 std::string rowName(std::int64_t row) {
@@ -24,8 +23,8 @@ std::string rowName(std::int64_t row) {
 
 std::string_view textOf(sqlite3_stmt* rows, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
-    return {text ? text : "", text ? static_cast<std::size_t>(sqlite3_column_bytes(rows, column))
-                                   : 0};
+    return {text ? text : "",
+            text ? static_cast<std::size_t>(sqlite3_column_bytes(rows, column)) : 0};
 }
 
 std::u16string text16Of(sqlite3_stmt* rows, int column) {
@@ -76,7 +75,8 @@ std::optional<std::string> readRow(sqlite3_stmt* rows, std::size_t maxFieldBytes
 
 StoreResult<std::vector<PlaceLives::Place>> readRows(sqlite3* db, const PlaceLives::Limits& limits,
                                                      const DeadlineGuard& deadline) {
-    Statement rows(db, "SELECT code, kind, name, province, \"begin\", \"end\" FROM Places LIMIT ?1");
+    Statement rows(db,
+                   "SELECT code, kind, name, province, \"begin\", \"end\" FROM Places LIMIT ?1");
     if (!rows.prepared()) {
         return rows.error();
     }
@@ -150,9 +150,8 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     case TableKind::Table:
         break;
     }
-    if (auto found = requireColumns(db, "Places",
-                                    {columns[0], columns[1], columns[2], columns[3], columns[4],
-                                     columns[5]});
+    if (auto found = requireColumns(
+            db, "Places", {columns[0], columns[1], columns[2], columns[3], columns[4], columns[5]});
         !found) {
         return found.error();
     }
@@ -198,16 +197,15 @@ std::span<const PlaceLives::Span> PlaceLives::spans(std::u16string_view code) co
         return {};
     }
     const auto [first, last] = std::equal_range(codes_.begin(), codes_.end(), key);
-    return std::span<const Span>(spans_).subspan(
-        static_cast<std::size_t>(first - codes_.begin()), static_cast<std::size_t>(last - first));
+    return std::span<const Span>(spans_).subspan(static_cast<std::size_t>(first - codes_.begin()),
+                                                 static_cast<std::size_t>(last - first));
 }
 
 bool PlaceLives::existed(std::u16string_view code, const DateValue& day) const {
     const std::int32_t key = DayKey(day);
     const auto lives = spans(code);
-    return std::any_of(lives.begin(), lives.end(), [key](const Span& span) {
-        return span.holds(key);
-    });
+    return std::any_of(lives.begin(), lives.end(),
+                       [key](const Span& span) { return span.holds(key); });
 }
 
 } // namespace larvanto

@@ -134,7 +134,8 @@ StoreResult<void> requireColumns(sqlite3* db, const char* table,
         }
         sqlite3_bind_text(info.get(), 1, table, -1, SQLITE_STATIC);
         sqlite3_bind_text(info.get(), 2, column, -1, SQLITE_STATIC);
-        if (auto found = requireRow(info, std::string("table ") + table + " has no column " + column);
+        if (auto found =
+                requireRow(info, std::string("table ") + table + " has no column " + column);
             !found) {
             return found;
         }

@@ -89,8 +89,9 @@ void TestPlaceLives::unfitTable_data() {
                                                    "'9999-12-31'"})
                           << "row 2 of table Places: name is NULL";
     QTest::newRow("a number, not text")
-        << QStringList{comuni, "CREATE TABLE Places (code, kind, name, province, \"begin\", "
-                               "\"end\")",
+        << QStringList{comuni,
+                       "CREATE TABLE Places (code, kind, name, province, \"begin\", "
+                       "\"end\")",
                        "INSERT INTO Places VALUES ('M272', 'C', 'Ciampino', 'RM', 19741015, "
                        "'9999-12-31')"}
         << "row 1 of table Places: begin is not a date YYYY-MM-DD";
@@ -150,10 +151,11 @@ void TestPlaceLives::unfitTable() {
 
 void TestPlaceLives::readingStopsAtItsDeadline() {
     const QString path = dir_.filePath("deadline");
-    QVERIFY(makeDatabase(path, placesWith({}, {"INSERT INTO Places WITH RECURSIVE n(i) AS "
-                                               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
-                                               "i < 5000) SELECT printf('A%03d', i % 1000), 'C', "
-                                               "'Abano', 'PD', '1866-11-19', '9999-12-31' FROM n"})));
+    QVERIFY(
+        makeDatabase(path, placesWith({}, {"INSERT INTO Places WITH RECURSIVE n(i) AS "
+                                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                           "i < 5000) SELECT printf('A%03d', i % 1000), 'C', "
+                                           "'Abano', 'PD', '1866-11-19', '9999-12-31' FROM n"})));
     QVERIFY(readPlaces(path).lives.ok());
     PlaceLives::Limits limits;
     limits.timeLimit = std::chrono::milliseconds(0);
@@ -201,8 +203,7 @@ void TestPlaceLives::existed() {
     const QString path = dir_.filePath("lives");
     if (!QFile::exists(path)) {
         QVERIFY(makeDatabase(
-            path, placesWith({ciampino,
-                              "'E712', 'C', 'Lu', 'AL', '1861-03-17', '2019-02-01'",
+            path, placesWith({ciampino, "'E712', 'C', 'Lu', 'AL', '1861-03-17', '2019-02-01'",
                               "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
                               "'B001', 'C', 'Borgo', 'AO', '1861-03-17', '1928-01-01'"})));
     }
@@ -213,12 +214,12 @@ void TestPlaceLives::existed() {
 
 void TestPlaceLives::keepsEveryRowSorted() {
     const QString path = dir_.filePath("every row");
-    QVERIFY(makeDatabase(path, placesWith({"'Z118', 'S', 'Jugoslavia', 'EE', '1861-01-01', "
-                                           "'2004-01-01'",
-                                           ciampino,
-                                           "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
-                                           "'B001', 'C', 'Borgo', 'AO', '1861-03-17', "
-                                           "'1928-01-01'"})));
+    QVERIFY(makeDatabase(
+        path, placesWith({"'Z118', 'S', 'Jugoslavia', 'EE', '1861-01-01', "
+                          "'2004-01-01'",
+                          ciampino, "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
+                          "'B001', 'C', 'Borgo', 'AO', '1861-03-17', "
+                          "'1928-01-01'"})));
     const Read read = readPlaces(path);
     QVERIFY(read.lives.ok() && read.lives.value().has_value());
     const auto& rows = read.lives.value()->places();
