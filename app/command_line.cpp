@@ -182,8 +182,8 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
     if (const GivenOption* population = given(parsed, "population")) {
         const auto value = parsePopulation(population->value);
         if (!value)
-            return "--population must be window or italy, not " +
-                   quotedValue(population->value) + ".";
+            return "--population must be window or italy, not " + quotedValue(population->value) +
+                   ".";
         options.population = *value;
     }
     for (const char* name : {"sex", "born", "abroad"}) {

@@ -79,8 +79,7 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables) :
     // four-character cadastral code between quotes; the room a short piece overwrites.
     rowRoom_ = 2 + surnames_.longest() + std::max(female_.longest(), male_.longest()) + 10 +
                std::max(sexes_[0].size(), sexes_[1].size()) + places_.longest() + 11 +
-               longestAddress + streets_.longest() + 3 + 2 + 16 + rowEnd_.size() +
-               RowPiece::Short;
+               longestAddress + streets_.longest() + 3 + 2 + 16 + rowEnd_.size() + RowPiece::Short;
 }
 
 char* ItalyFormatter::writeRow(char* at, const ItalyPerson& person, bool firstOfRun) const {

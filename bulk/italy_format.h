@@ -21,14 +21,14 @@ public:
 
 private:
     FormatFrame frame_;
-    RowPieces surnames_;        // the row's start to the given name's value
-    RowPieces female_;          // the given name to the birth date's value
+    RowPieces surnames_; // the row's start to the given name's value
+    RowPieces female_;   // the given name to the birth date's value
     RowPieces male_;
     std::array<RowPiece, 2> sexes_; // the date's end to the birthplace's value: M, F
-    RowPieces places_;          // birthplace, province and code to the mobile's value
-    RowPieces addressHeads_;    // the mobile's end into the address, to the street
-    RowPieces addressTails_;    // the house number's end to the tax code's value
-    RowPieces streets_;         // the street and the space after it
-    RowPiece rowEnd_;           // the tax code's end to the row's
+    RowPieces places_;              // birthplace, province and code to the mobile's value
+    RowPieces addressHeads_;        // the mobile's end into the address, to the street
+    RowPieces addressTails_;        // the house number's end to the tax code's value
+    RowPieces streets_;             // the street and the space after it
+    RowPiece rowEnd_;               // the tax code's end to the row's
     std::size_t rowRoom_ = 0;
 };

@@ -42,9 +42,9 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
             const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(first, second));
             const std::string name = toUtf8(record->name);
             const std::string code = toUtf8(record->code);
-            places_[pair] =
-                Piece(formatValue(format, name) + leads[5] + formatValue(format, toUtf8(record->province)) +
-                      leads[6] + formatValue(format, code) + leads[7] + quote);
+            places_[pair] = Piece(formatValue(format, name) + leads[5] +
+                                  formatValue(format, toUtf8(record->province)) + leads[6] +
+                                  formatValue(format, code) + leads[7] + quote);
             // Street names and house numbers need no quotes, so the name decides for the address.
             const bool quotes = formatQuotes(format, name);
             std::string head = quote + leads[8];

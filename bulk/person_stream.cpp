@@ -103,9 +103,7 @@ bool streamPersons(const PersonRange& range, const ItalyTables& tables,
                    const ItalyFormatter& formatter, int jobs, const WriteBytes& write) {
     return streamRows<ItalyPerson>(
         range, formatter.rowRoom(), jobs, write,
-        [&](RandomSource& source, ItalyPerson& person) {
-            makeItalyPerson(source, tables, person);
-        },
+        [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
         [&](char* at, const ItalyPerson& person, bool first) {
             return formatter.writeRow(at, person, first);
         });

@@ -46,7 +46,7 @@ struct Row {
 };
 
 StoreResult<std::vector<Row>> readRows(sqlite3* db, const Populations::Limits& limits,
-                                          const DeadlineGuard& deadline) {
+                                       const DeadlineGuard& deadline) {
     Statement rows(db, "SELECT code, population FROM Populations LIMIT ?1");
     if (!rows.prepared())
         return rows.error();
@@ -196,8 +196,7 @@ Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
                 return StoreError{SQLITE_INTERRUPT, "interrupted"};
             for (int column = 0; column < 2; ++column) {
                 if (const auto fault = fieldFault(rows.get(), column, limits.maxFieldBytes))
-                    return unfit(where + ": " + (column == 0 ? "COMU_COD" : "COMU_DESCR") +
-                                 *fault);
+                    return unfit(where + ": " + (column == 0 ? "COMU_COD" : "COMU_DESCR") + *fault);
             }
             const auto text = [&](int column) {
                 return std::string(

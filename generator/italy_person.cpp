@@ -78,15 +78,17 @@ std::uint64_t threshold(std::uint32_t share) {
 
 } // namespace
 
-std::variant<ItalyTables, std::string>
-ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace> states,
-                  std::vector<ItalyResidence> residences, const ItalyNames& names,
-                  const ItalySettings& settings) {
+std::variant<ItalyTables, std::string> ItalyTables::make(std::vector<ItalyPlace> municipalities,
+                                                         std::vector<ItalyPlace> states,
+                                                         std::vector<ItalyResidence> residences,
+                                                         const ItalyNames& names,
+                                                         const ItalySettings& settings) {
     for (const auto* kind : {&municipalities, &states}) {
         for (const ItalyPlace& place : *kind) {
-            const bool letterOrDigit = std::all_of(place.code.begin(), place.code.end(), [](char c) {
-                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-            });
+            const bool letterOrDigit =
+                std::all_of(place.code.begin(), place.code.end(), [](char c) {
+                    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                });
             if (place.code.size() != 4 || !letterOrDigit)
                 return "the cadastral code '" + place.code +
                        "' is not four capital letters or digits";
@@ -134,8 +136,8 @@ ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace
     return tables;
 }
 
-std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind,
-                                        std::uint32_t size, std::int32_t day) const {
+std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, std::uint32_t size,
+                                        std::int32_t day) const {
     for (int attempt = 0; attempt < AliasAttempts; ++attempt) {
         const std::uint32_t index = kind.first + kind.draw.draw(source.bits());
         if (places_[index].existsOn(day))
@@ -196,10 +198,9 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
 
     // make() saw four capital letters or digits in every code.
     const std::string& code = tables.places()[person.birthplace].code;
-    const char16_t code16[4] = {static_cast<unsigned char>(code[0]),
-                                static_cast<unsigned char>(code[1]),
-                                static_cast<unsigned char>(code[2]),
-                                static_cast<unsigned char>(code[3])};
+    const char16_t code16[4] = {
+        static_cast<unsigned char>(code[0]), static_cast<unsigned char>(code[1]),
+        static_cast<unsigned char>(code[2]), static_cast<unsigned char>(code[3])};
     person.taxCode = CalcoloCodFis(names.surnames.names[person.surname].text,
                                    given.names[person.givenName].text, person.birthDate,
                                    person.female ? u"F" : u"M", std::u16string_view(code16, 4));

@@ -51,10 +51,11 @@ public:
     // The error is one line naming what is missing, e.g. a day of the birth range on which no
     // municipality of positive weight exists, or what is wrong, e.g. a code that is not four
     // capital letters or digits.
-    static std::variant<ItalyTables, std::string>
-    make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace> states,
-         std::vector<ItalyResidence> residences, const ItalyNames& names,
-         const ItalySettings& settings);
+    static std::variant<ItalyTables, std::string> make(std::vector<ItalyPlace> municipalities,
+                                                       std::vector<ItalyPlace> states,
+                                                       std::vector<ItalyResidence> residences,
+                                                       const ItalyNames& names,
+                                                       const ItalySettings& settings);
 
     // Municipalities first, then states.
     const std::vector<ItalyPlace>& places() const { return places_; }

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// The name lists and the shares of data/, compiled into the program (cmake/EmbedText.cmake), each the bytes of
-// its file.
+// The name lists and the shares of data/, compiled into the program (cmake/EmbedText.cmake), each
+// the bytes of its file.
 extern const std::string_view givenNamesFemaleTsv;
 extern const std::string_view givenNamesMaleTsv;
 extern const std::string_view surnamesTsv;

@@ -134,8 +134,8 @@ void TestCommandLine::bulkRefusals_data() {
     QTest::newRow("empty file name")
         << QStringList{"--count", "5", "--output", ""} << "--output needs a file name.";
     const QString year = QString::number(today().year);
-    const QString bornReason = "--born needs two years FROM-TO from 1900 to " + year +
-                               ", FROM not after TO, not '%1'.";
+    const QString bornReason =
+        "--born needs two years FROM-TO from 1900 to " + year + ", FROM not after TO, not '%1'.";
     const QString abroadReason =
         "--abroad needs a percentage from 0 to 100 (at most four decimals), not '%1'.";
     QTest::newRow("--population") << QStringList{"--count", "5", "--population", "Italy"}
@@ -190,18 +190,18 @@ void TestCommandLine::populationOptions_data() {
     QTest::newRow("window by default") << QStringList{"--count", "5"} << "window - 1940-2000 -";
     QTest::newRow("window named") << QStringList{"--count", "5", "--population", "window"}
                                   << "window - 1940-2000 -";
-    QTest::newRow("italy, defaults") << QStringList{"--count", "5", "--population", "italy"}
-                                     << "italy - 1940-2000 -";
+    QTest::newRow("italy, defaults")
+        << QStringList{"--count", "5", "--population", "italy"} << "italy - 1940-2000 -";
     QTest::newRow("italy, every option")
-        << QStringList{"--count", "5", "--population=italy", "--sex=F", "--born=1900-" + year,
+        << QStringList{"--count",     "5", "--population=italy", "--sex=F", "--born=1900-" + year,
                        "--abroad=7.6"}
         << "italy F 1900-" + year + " 76000";
     QTest::newRow("men, one year, none abroad")
-        << QStringList{"--population", "italy", "--count", "5", "--sex", "M", "--born",
-                       "1975-1975", "--abroad", "0"}
+        << QStringList{"--population", "italy",     "--count",  "5", "--sex", "M",
+                       "--born",       "1975-1975", "--abroad", "0"}
         << "italy M 1975-1975 0";
-    QTest::newRow("all abroad") << QStringList{"--count", "5", "--population", "italy",
-                                               "--abroad", "100"}
+    QTest::newRow("all abroad") << QStringList{"--count", "5",        "--population",
+                                               "italy",   "--abroad", "100"}
                                 << "italy - 1940-2000 1000000";
 }
 
@@ -214,12 +214,11 @@ void TestCommandLine::populationOptions() {
     const CommandLine parsed = parseCommandLine(argv);
     QCOMPARE(int(parsed.action), int(Action::Bulk));
     const BulkOptions& o = parsed.bulk;
-    const QString got =
-        QStringList{o.population == Population::Italy ? "italy" : "window",
-                    o.sex ? QString(QChar(*o.sex)) : "-",
-                    QString("%1-%2").arg(o.bornFrom).arg(o.bornTo),
-                    o.abroad ? QString::number(*o.abroad) : "-"}
-            .join(' ');
+    const QString got = QStringList{o.population == Population::Italy ? "italy" : "window",
+                                    o.sex ? QString(QChar(*o.sex)) : "-",
+                                    QString("%1-%2").arg(o.bornFrom).arg(o.bornTo),
+                                    o.abroad ? QString::number(*o.abroad) : "-"}
+                            .join(' ');
     QCOMPARE(got, expected);
 }
 

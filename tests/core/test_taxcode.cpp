@@ -83,28 +83,60 @@ void TestTaxCode::workedResults_data() {
                                                       << "Leopoldo" << 1963 << 8 << 9 << "M"
                                                       << "H501"
                                                       << "DMCLLD63M09H501P";
-    QTest::newRow("D'Angelo Nicolò: apostrophe in the surname, accented vowel past the code") << "D'Angelo"
-        << "Nicolò" << 1961 << 2 << 14 << "M" << "F205" << "DNGNCL61B14F205J";
-    QTest::newRow("De Luca Noè: space in the surname, accented vowel in the code") << "De Luca"
-        << "Noè" << 1975 << 7 << 1 << "M" << "H501" << "DLCNOE75L01H501T";
-    QTest::newRow("Dell'Acqua Francesca: apostrophe and double letters, four consonants, woman") << "Dell'Acqua"
-        << "Francesca" << 1983 << 12 << 25 << "F" << "L219" << "DLLFNC83T65L219M";
-    QTest::newRow("Giuffrè Mosè: accented vowel at the end of both names") << "Giuffrè"
-        << "Mosè" << 1950 << 1 << 31 << "M" << "G273" << "GFFMSO50A31G273J";
-    QTest::newRow("Fo Ida: fewer than three consonants in both, woman") << "Fo"
-        << "Ida" << 1999 << 10 << 5 << "F" << "A662" << "FOXDIA99R45A662Z";
-    QTest::newRow("Gioè ZOÈ: accented capitals, 29 February, woman") << "Gioè"
-        << "ZOÈ" << 2000 << 2 << 29 << "F" << "H501" << "GIOZOE00B69H501S";
-    QTest::newRow("Rossi Gianfranco: five consonants in the given name") << "Rossi"
-        << "Gianfranco" << 1944 << 5 << 9 << "M" << "H501" << "RSSGFR44E09H501H";
+    QTest::newRow("D'Angelo Nicolò: apostrophe in the surname, accented vowel past the code")
+        << "D'Angelo"
+        << "Nicolò" << 1961 << 2 << 14 << "M"
+        << "F205"
+        << "DNGNCL61B14F205J";
+    QTest::newRow("De Luca Noè: space in the surname, accented vowel in the code")
+        << "De Luca"
+        << "Noè" << 1975 << 7 << 1 << "M"
+        << "H501"
+        << "DLCNOE75L01H501T";
+    QTest::newRow("Dell'Acqua Francesca: apostrophe and double letters, four consonants, woman")
+        << "Dell'Acqua"
+        << "Francesca" << 1983 << 12 << 25 << "F"
+        << "L219"
+        << "DLLFNC83T65L219M";
+    QTest::newRow("Giuffrè Mosè: accented vowel at the end of both names")
+        << "Giuffrè"
+        << "Mosè" << 1950 << 1 << 31 << "M"
+        << "G273"
+        << "GFFMSO50A31G273J";
+    QTest::newRow("Fo Ida: fewer than three consonants in both, woman")
+        << "Fo"
+        << "Ida" << 1999 << 10 << 5 << "F"
+        << "A662"
+        << "FOXDIA99R45A662Z";
+    QTest::newRow("Gioè ZOÈ: accented capitals, 29 February, woman")
+        << "Gioè"
+        << "ZOÈ" << 2000 << 2 << 29 << "F"
+        << "H501"
+        << "GIOZOE00B69H501S";
+    QTest::newRow("Rossi Gianfranco: five consonants in the given name")
+        << "Rossi"
+        << "Gianfranco" << 1944 << 5 << 9 << "M"
+        << "H501"
+        << "RSSGFR44E09H501H";
     QTest::newRow("Hoxha Ilir: born abroad: a state's Z code") << "Hoxha"
-        << "Ilir" << 1970 << 3 << 3 << "M" << "Z100" << "HXHLRI70C03Z100J";
-    QTest::newRow("D'Alessandro Maria Grazia: space in the given name") << "D'Alessandro"
-        << "Maria Grazia" << 1966 << 11 << 30 << "F" << "A794" << "DLSMGR66S70A794U";
-    QTest::newRow("Re Bò: one consonant each, accented vowel padded with X") << "Re"
-        << "Bò" << 1941 << 6 << 1 << "M" << "E400" << "REXBOX41H01E400J";
-    QTest::newRow("Dè Oè: no consonant in the given name, a ceased state") << "Dè"
-        << "Oè" << 1990 << 8 << 20 << "F" << "Z118" << "DEXOEX90M60Z118R";
+                                                               << "Ilir" << 1970 << 3 << 3 << "M"
+                                                               << "Z100"
+                                                               << "HXHLRI70C03Z100J";
+    QTest::newRow("D'Alessandro Maria Grazia: space in the given name")
+        << "D'Alessandro"
+        << "Maria Grazia" << 1966 << 11 << 30 << "F"
+        << "A794"
+        << "DLSMGR66S70A794U";
+    QTest::newRow("Re Bò: one consonant each, accented vowel padded with X")
+        << "Re"
+        << "Bò" << 1941 << 6 << 1 << "M"
+        << "E400"
+        << "REXBOX41H01E400J";
+    QTest::newRow("Dè Oè: no consonant in the given name, a ceased state")
+        << "Dè"
+        << "Oè" << 1990 << 8 << 20 << "F"
+        << "Z118"
+        << "DEXOEX90M60Z118R";
     QTest::newRow("empty cadastral code") << "Rossi"
                                           << "Marco" << 1977 << 3 << 5 << "M"
                                           << ""
@@ -161,11 +193,11 @@ void TestTaxCode::surnameCode_data() {
     QTest::newRow("De Luca: space skipped") << "De Luca"
                                             << "DLC";
     QTest::newRow("Bò: accented vowel counts as its vowel") << "Bò"
-                                                           << "BOX";
+                                                            << "BOX";
     QTest::newRow("Ruà: accented vowel after the vowels") << "Ruà"
-                                                         << "RUA";
+                                                          << "RUA";
     QTest::newRow("Çeliku: ç is no letter of the code") << "Çeliku"
-                                                       << "LKE";
+                                                        << "LKE";
     QTest::newRow("Kyjw: J K W Y are consonants") << "Kyjw"
                                                   << "KYJ";
     QTest::newRow("Eo3a: vowels only, digit skipped") << "Eo3a"

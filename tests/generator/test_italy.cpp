@@ -60,8 +60,8 @@ ItalySettings settingsOf(std::uint32_t women, std::uint32_t abroad, const QStrin
 ItalyTables fixtureTables(const ItalySettings& settings,
                           std::vector<ItalyPlace> municipalities = fixtureMunicipalities(),
                           std::vector<ItalyPlace> states = fixtureStates()) {
-    auto made = ItalyTables::make(std::move(municipalities), std::move(states),
-                                  fixtureResidences(), italyNames(), settings);
+    auto made = ItalyTables::make(std::move(municipalities), std::move(states), fixtureResidences(),
+                                  italyNames(), settings);
     if (auto* error = std::get_if<std::string>(&made))
         qFatal("fixture tables: %s", error->c_str());
     return std::get<ItalyTables>(std::move(made));
@@ -245,13 +245,12 @@ void TestItaly::birthplaceExistsOnTheDay_data() {
         bool exists;
     } cases[] = {
         {"E712", "1861-03-17", true},  {"D194", "1863-02-15", false}, {"D194", "1863-02-16", true},
-        {"E712", "2019-01-31", true},
-        {"E712", "2019-02-01", false}, {"D194", "2019-01-31", true}, {"D194", "2019-02-01", false},
-        {"M420", "2019-01-31", false}, {"M420", "2019-02-01", true}, {"M420", "2019-02-02", true},
-        {"M272", "1974-10-14", false}, {"M272", "1974-10-15", true}, {"M272", "1974-10-16", true},
-        {"E958", "1974-10-14", true},  {"E958", "2019-02-01", true}, {"Z118", "2003-12-31", true},
-        {"Z118", "2004-01-01", false}, {"Z149", "2003-12-31", true}, {"Z149", "2004-01-01", true},
-        {"Z118", "1861-01-01", true},  {"Z149", "1960-06-01", true},
+        {"E712", "2019-01-31", true},  {"E712", "2019-02-01", false}, {"D194", "2019-01-31", true},
+        {"D194", "2019-02-01", false}, {"M420", "2019-01-31", false}, {"M420", "2019-02-01", true},
+        {"M420", "2019-02-02", true},  {"M272", "1974-10-14", false}, {"M272", "1974-10-15", true},
+        {"M272", "1974-10-16", true},  {"E958", "1974-10-14", true},  {"E958", "2019-02-01", true},
+        {"Z118", "2003-12-31", true},  {"Z118", "2004-01-01", false}, {"Z149", "2003-12-31", true},
+        {"Z149", "2004-01-01", true},  {"Z118", "1861-01-01", true},  {"Z149", "1960-06-01", true},
     };
     for (const auto& c : cases)
         QTest::addRow("%s on %s", c.code, c.date) << c.code << c.date << c.exists;
@@ -261,8 +260,7 @@ void TestItaly::birthplaceExistsOnTheDay() {
     QFETCH(QString, code);
     QFETCH(QString, date);
     QFETCH(bool, exists);
-    const ItalyTables tables =
-        fixtureTables(settingsOf(510200, 76000, "1861-03-17", "2026-12-31"));
+    const ItalyTables tables = fixtureTables(settingsOf(510200, 76000, "1861-03-17", "2026-12-31"));
     const bool state = code.startsWith('Z');
     const auto drawn = drawnOn(tables, state, day(date), 2000);
     QCOMPARE(drawn.count(code.toStdString()) == 1, exists);
@@ -280,13 +278,12 @@ void TestItaly::fallBackKeepsTheWeights() {
         place("A001", "Gone", "1861-03-17", "1900-01-01", 0x7fffffff),
         place("A002", "Rare", "1861-03-17", "9999-12-31", 1),
         place("A003", "Rarer", "1861-03-17", "9999-12-31", 3)};
-    const ItalyTables tables = fixtureTables(settingsOf(0, 0, "1950-01-01", "1950-12-31"),
-                                             municipalities, {});
+    const ItalyTables tables =
+        fixtureTables(settingsOf(0, 0, "1950-01-01", "1950-12-31"), municipalities, {});
     RandomSource source = blockSource(3, 1);
     std::map<std::string, int> counts;
     for (int i = 0; i < 8000; ++i)
-        ++counts[tables.places()[tables.drawBirthplace(source, false, day("1950-06-01"))]
-                     .code];
+        ++counts[tables.places()[tables.drawBirthplace(source, false, day("1950-06-01"))].code];
     QCOMPARE(counts.count("A001"), std::size_t(0));
     QVERIFY(chiSquare({double(counts["A002"]), double(counts["A003"])}, {2000.0, 6000.0}) <
             chiSquareBound(1));
@@ -300,19 +297,24 @@ void TestItaly::tablesRefuseADayWithoutPlaces_data() {
     QTest::addColumn<QString>("message");
 
     QTest::newRow("before the first municipality")
-        << "1861-03-16" << "1900-12-31" << 76000 << true
+        << "1861-03-16"
+        << "1900-12-31" << 76000 << true
         << "no municipality existed on 1861-03-16, a day of the birth dates";
-    QTest::newRow("up to the last day of the municipality")
-        << "1900-01-01" << "2019-01-31" << 0 << true << "";
+    QTest::newRow("up to the last day of the municipality") << "1900-01-01"
+                                                            << "2019-01-31" << 0 << true << "";
     QTest::newRow("past its last day")
-        << "1900-01-01" << "2019-02-01" << 0 << true
+        << "1900-01-01"
+        << "2019-02-01" << 0 << true
         << "no municipality existed on 2019-02-01, a day of the birth dates";
-    QTest::newRow("states needed") << "1900-01-01" << "1900-12-31" << 1 << false
+    QTest::newRow("states needed") << "1900-01-01"
+                                   << "1900-12-31" << 1 << false
                                    << "no foreign state existed on 1900-01-01, a day of the birth "
                                       "dates";
-    QTest::newRow("no state needed") << "1900-01-01" << "1900-12-31" << 0 << false << "";
+    QTest::newRow("no state needed") << "1900-01-01"
+                                     << "1900-12-31" << 0 << false << "";
     QTest::newRow("no municipality needed")
-        << "1800-01-01" << "1800-12-31" << 1000000 << false
+        << "1800-01-01"
+        << "1800-12-31" << 1000000 << false
         << "no foreign state existed on 1800-01-01, a day of the birth dates";
 }
 
@@ -324,10 +326,9 @@ void TestItaly::tablesRefuseADayWithoutPlaces() {
     QFETCH(QString, message);
     // Only Lu: it exists from 1861-03-17 until 2019-02-01.
     std::vector<ItalyPlace> municipalities = {fixtureMunicipalities().front()};
-    auto made =
-        ItalyTables::make(municipalities, withStates ? fixtureStates() : std::vector<ItalyPlace>{},
-                          fixtureResidences(), italyNames(),
-                          settingsOf(510200, std::uint32_t(abroad), first, last));
+    auto made = ItalyTables::make(
+        municipalities, withStates ? fixtureStates() : std::vector<ItalyPlace>{},
+        fixtureResidences(), italyNames(), settingsOf(510200, std::uint32_t(abroad), first, last));
     const auto* error = std::get_if<std::string>(&made);
     QCOMPARE(error ? QString::fromStdString(*error) : QString(), message);
 }
@@ -338,10 +339,12 @@ void TestItaly::settingsAtTheirExtremes_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
 
-    QTest::newRow("men only, none abroad") << 0 << 0 << "1940-01-01" << "2000-12-31";
+    QTest::newRow("men only, none abroad") << 0 << 0 << "1940-01-01"
+                                           << "2000-12-31";
     QTest::newRow("women only, all abroad") << 1000000 << 1000000 << "1940-01-01"
                                             << "2000-12-31";
-    QTest::newRow("one year") << 510200 << 76000 << "1975-01-01" << "1975-12-31";
+    QTest::newRow("one year") << 510200 << 76000 << "1975-01-01"
+                              << "1975-12-31";
     QTest::newRow("one day, in the first year") << 510200 << 76000 << "1900-01-01"
                                                 << "1900-01-01";
 }
@@ -384,8 +387,7 @@ void TestItaly::settingsAtTheirExtremes() {
 // 200,000 persons at the default shares: women and the born abroad within a hair of the figures
 // (a fair draw lands this far off about once in a million).
 void TestItaly::sharesComeOutAsSet() {
-    const ItalyTables tables =
-        fixtureTables(settingsOf(510200, 76000, "1940-01-01", "2000-12-31"));
+    const ItalyTables tables = fixtureTables(settingsOf(510200, 76000, "1940-01-01", "2000-12-31"));
     ItalyPerson person;
     const int persons = 200000;
     int female = 0;

@@ -2,9 +2,9 @@
 // Builds the municipality directory from the UTF-8 lists in data/comuni.tsv and data/places.tsv:
 // table Comuni with its index COMUNI2L for the type-ahead, and beside it table Places with every
 // place's life, which the type-ahead never reads; with data/population.tsv, table Populations with
-// the population of each municipality by code, by which the population italy weighs places. The database is written to a temporary file
-// beside OUTPUT_DB and renamed over it only when complete, so a failed run leaves the previous file
-// (or none), never half of one.
+// the population of each municipality by code, by which the population italy weighs places. The
+// database is written to a temporary file beside OUTPUT_DB and renamed over it only when complete,
+// so a failed run leaves the previous file (or none), never half of one.
 
 #include <sqlite3.h>
 
