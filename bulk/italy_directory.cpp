@@ -2,7 +2,6 @@
 
 #include "bulk/bulk_options.h"
 #include "core/civil_days.h"
-#include "core/utf8.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 
@@ -13,6 +12,11 @@ namespace {
 
 // The day a place still living ends on, as the archive writes it.
 constexpr DateValue StillExists{9999, 12, 31};
+
+// Days from 1970-01-01 of a DayKey.
+std::int32_t daysOf(std::int32_t key) {
+    return DaysFromCivil(key >> 9, (key >> 5) & 15, key & 31);
+}
 
 // The first eight bytes of a code, as a number that orders as the codes do.
 std::uint64_t codeKey(std::string_view code) {
@@ -56,8 +60,10 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     Figures other;
     std::thread reader([&] { other = readFigures(path); });
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
-    auto lives = store ? larvanto::PlaceLives::read(store.value())
-                       : StoreResult<std::optional<larvanto::PlaceLives>>(store.error());
+    auto lives =
+        store
+            ? larvanto::PlaceLives::records(store.value())
+            : StoreResult<std::optional<std::vector<larvanto::PlaceLives::Record>>>(store.error());
     reader.join();
     if (!lives)
         return unusable(lives.error().description);
@@ -82,9 +88,9 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
         byCode.emplace_back(codeKey(todaysNames[i].code), i);
     std::sort(byCode.begin(), byCode.end());
 
-    const auto& rows = lives.value()->places();
+    std::vector<larvanto::PlaceLives::Record>& rows = *lives.value();
     const auto states = static_cast<std::size_t>(
-        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.kind == u'S'; }));
+        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.kind == 'S'; }));
     std::vector<ItalyPlace> municipalityList;
     std::vector<ItalyPlace> stateList;
     std::vector<ItalyResidence> residences;
@@ -92,20 +98,20 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     municipalityList.reserve(rows.size());
     stateList.reserve(states);
     residences.reserve(rows.size() - states);
-    for (const larvanto::PlaceLives::Place& row : rows) {
+    for (larvanto::PlaceLives::Record& row : rows) {
         ItalyPlace place;
-        place.code = toUtf8(row.code);
-        place.name = toUtf8(row.name);
-        place.province = toUtf8(row.province);
-        place.begin = DaysFromCivil(row.begin);
-        place.end = DaysFromCivil(row.end);
-        if (row.kind == u'S') {
+        place.code = std::move(row.code);
+        place.name = std::move(row.name);
+        place.province = std::move(row.province);
+        place.begin = daysOf(row.days.begin);
+        place.end = daysOf(row.days.end);
+        if (row.kind == 'S') {
             place.weight = 1;
             stateList.push_back(std::move(place));
             continue;
         }
-        place.weight = populations.of(row.code).value_or(populations.median());
-        if (row.end == StillExists) {
+        place.weight = populations.of(place.code).value_or(populations.median());
+        if (row.days.end == DayKey(StillExists)) {
             // The first row of Comuni with the code names it.
             const std::uint64_t key = codeKey(place.code);
             auto today = std::lower_bound(byCode.begin(), byCode.end(),

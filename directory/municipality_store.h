@@ -71,7 +71,9 @@ class PlaceLives;
 // through a VFS that creates, writes and deletes nothing beside it (no journal, -wal or -shm of
 // ours), so a reader sees only committed data and an error where SQLite cannot promise that. The
 // file is untrusted input: its schema may run no unsafe function, and one statement may do at most
-// StatementBudget steps of work before it fails with SQLITE_INTERRUPT.
+// StatementBudget steps of work before it fails with SQLITE_INTERRUPT. A store and its cursors are
+// used by one thread at a time: the connection goes without SQLite's own mutex (only
+// sqlite3_interrupt may come from another thread, as SQLite allows).
 // Default-constructed and moved-from objects are closed.
 class MunicipalityStore {
 public:

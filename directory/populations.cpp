@@ -28,18 +28,6 @@ std::uint32_t codeKey(std::string_view code) {
     return key;
 }
 
-std::uint32_t codeKey(std::u16string_view code) {
-    char ascii[4];
-    if (code.size() != 4)
-        return 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (code[i] > 0x7F)
-            return 0;
-        ascii[i] = static_cast<char>(code[i]);
-    }
-    return codeKey(std::string_view(ascii, 4));
-}
-
 struct Row {
     std::uint32_t code;
     std::uint32_t population;
@@ -147,7 +135,7 @@ StoreResult<std::optional<Populations>> Populations::read(const MunicipalityStor
     return std::optional<Populations>(std::move(populations));
 }
 
-std::optional<std::uint32_t> Populations::of(std::u16string_view code) const {
+std::optional<std::uint32_t> Populations::of(std::string_view code) const {
     const std::uint32_t key = codeKey(code);
     const auto found = std::lower_bound(
         figures_.begin(), figures_.end(), key,

@@ -48,7 +48,7 @@ public:
         return todaysNames(store, Limits{});
     }
 
-    std::optional<std::uint32_t> of(std::u16string_view code) const;
+    std::optional<std::uint32_t> of(std::string_view code) const;
     // The middle figure; of an even number of them, the mean of the two middle ones, rounded down.
     std::uint32_t median() const { return median_; }
     std::size_t size() const { return figures_.size(); }

@@ -118,9 +118,9 @@ void TestPopulations::figuresAndMedian() {
     const Populations& figures = *read.figures.value();
     QCOMPARE(figures.size(), std::size_t(rows.size()));
     QCOMPARE(int(figures.median()), median);
-    QCOMPARE(figures.of(u"H501"), std::optional<std::uint32_t>(roma));
-    QCOMPARE(figures.of(u"B000"), std::nullopt);
-    QCOMPARE(figures.of(u"h501"), std::nullopt);
+    QCOMPARE(figures.of("H501"), std::optional<std::uint32_t>(roma));
+    QCOMPARE(figures.of("B000"), std::nullopt);
+    QCOMPARE(figures.of("h501"), std::nullopt);
 }
 
 void TestPopulations::noTableIsNoFigures() {
@@ -166,8 +166,8 @@ void TestPopulations::shippedDirectory() {
     QVERIFY(read.figures.ok() && read.figures.value().has_value());
     const Populations& figures = *read.figures.value();
     QCOMPARE(figures.size(), std::size_t(7904));
-    QCOMPARE(figures.of(u"H501"), std::optional<std::uint32_t>(2617175)); // Roma
-    QCOMPARE(figures.of(u"A004"), std::optional<std::uint32_t>(297));     // Abbadia Cerreto
+    QCOMPARE(figures.of("H501"), std::optional<std::uint32_t>(2617175)); // Roma
+    QCOMPARE(figures.of("A004"), std::optional<std::uint32_t>(297));     // Abbadia Cerreto
     QCOMPARE(figures.median(), std::uint32_t(2530));
 
     // Today's names, in the order of Comuni.
