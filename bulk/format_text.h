@@ -70,6 +70,11 @@ private:
 class RowPieces {
 public:
     RowPieces() { starts_.push_back(0); }
+    // Room for pieces of about that many bytes in all, so that the buffer is not moved as it grows.
+    void reserve(std::size_t pieces, std::size_t bytes) {
+        starts_.reserve(pieces + 1);
+        bytes_.reserve(bytes + RowPiece::Short);
+    }
     void add(std::string_view text) {
         bytes_.append(text);
         starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));

@@ -38,6 +38,12 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables) :
     for (const char* sex : {"M", "F"})
         sexes_[sex[0] == 'F' ? 1 : 0] =
             RowPiece(quote + leads[3] + formatValue(format, sex) + leads[4]);
+    // Name, province and code, their leads, and a little for quotes.
+    std::size_t placeBytes = 0;
+    for (const ItalyPlace& place : tables.places())
+        placeBytes += place.name.size() + place.province.size() + place.code.size() + 16;
+    places_.reserve(tables.places().size(),
+                    placeBytes + tables.places().size() * 4 * leads[5].size());
     for (const ItalyPlace& place : tables.places()) {
         piece.clear();
         appendFormatValue(piece, format, place.name);

@@ -101,6 +101,10 @@ StoreResult<std::vector<Row>> readRows(sqlite3* db, const PlaceLives::Limits& li
     }
     sqlite3_bind_int64(rows.get(), 1, limits.maxRows + 1);
     std::vector<Row> places;
+    if (shown) {
+        // Room for a table the size of the shipped one, which is only taken as it is written.
+        shown->reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
+    }
     std::int64_t row = 0;
     for (;;) {
         const int stepped = rows.step();
