@@ -5,6 +5,7 @@
 #include "app/window_module.h"
 #include "bulk/bulk_run.h"
 #include "core/version.h"
+#include "generator/italy_shares.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -52,6 +53,17 @@ const std::vector<OptionEntry>& optionTable() {
         {{"directory"},
          "FILE",
          "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
+        {{"population"},
+         "P",
+         "window (the default): the window's persons; italy: women and men of all Italy, "
+         "born in any municipality of their time or abroad, with real names."},
+        {{"sex"}, "M|F", "With --population italy: men only or women only (default: both)."},
+        {{"born"},
+         "FROM-TO",
+         "With --population italy: birth years, 1900 to this year (default 1940-2000)."},
+        {{"abroad"},
+         "PERCENT",
+         "With --population italy: the share born abroad, 0 to 100 (default: Italy's)."},
     };
     return table;
 }
@@ -174,6 +186,37 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         options.jobs = static_cast<int>(*value);
     }
     options.header = !given(parsed, "no-header");
+    if (const GivenOption* population = given(parsed, "population")) {
+        const auto value = parsePopulation(population->value);
+        if (!value)
+            return "--population must be window or italy, not " + quotedValue(population->value) +
+                   ".";
+        options.population = *value;
+    }
+    for (const char* name : {"sex", "born", "abroad"}) {
+        if (given(parsed, name) && options.population != Population::Italy)
+            return std::string("--") + name + " needs --population italy.";
+    }
+    if (const GivenOption* sex = given(parsed, "sex")) {
+        if (sex->value != "M" && sex->value != "F")
+            return "--sex must be M or F, not " + quotedValue(sex->value) + ".";
+        options.sex = sex->value[0];
+    }
+    if (const GivenOption* born = given(parsed, "born")) {
+        const int thisYear = today().year;
+        const auto range = parseYearRange(born->value, thisYear);
+        if (!range)
+            return "--born needs two years FROM-TO from 1900 to " + std::to_string(thisYear) +
+                   ", FROM not after TO, not " + quotedValue(born->value) + ".";
+        options.bornFrom = range->from;
+        options.bornTo = range->to;
+    }
+    if (const GivenOption* abroad = given(parsed, "abroad")) {
+        options.abroad = parsePercent(abroad->value);
+        if (!options.abroad)
+            return "--abroad needs a percentage from 0 to 100 (at most four decimals), not " +
+                   quotedValue(abroad->value) + ".";
+    }
     for (const char* name : {"output", "directory"}) {
         const GivenOption* path = given(parsed, name);
         if (!path)

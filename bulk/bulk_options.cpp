@@ -3,6 +3,7 @@
 #include "core/utf8.h"
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -37,6 +38,31 @@ std::optional<OutputFormat> parseFormat(std::string_view text) {
     if (text == "jsonl")
         return OutputFormat::Jsonl;
     return std::nullopt;
+}
+
+std::optional<Population> parsePopulation(std::string_view text) {
+    if (text == "window")
+        return Population::Window;
+    if (text == "italy")
+        return Population::Italy;
+    return std::nullopt;
+}
+
+std::optional<YearRange> parseYearRange(std::string_view text, int lastYear) {
+    if (text.size() != 9 || text[4] != '-')
+        return std::nullopt;
+    const auto from = parseInRange(text.substr(0, 4), {0, 9999});
+    const auto to = parseInRange(text.substr(5), {0, 9999});
+    if (!from || !to || *from < FirstBirthYear || *to > std::uint64_t(lastYear) || *from > *to)
+        return std::nullopt;
+    return YearRange{static_cast<int>(*from), static_cast<int>(*to)};
+}
+
+DateValue today() {
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 int availableJobs() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/date_value.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,12 @@ inline constexpr NumberRange SkipRange{0, 1'000'000'000'000'000};
 inline constexpr NumberRange JobsRange{1, 256};
 inline constexpr int MaxJobs = static_cast<int>(JobsRange.most);
 
+// window: the window's persons; italy: women and men of all Italy, born in any municipality of
+// their time or abroad.
+enum class Population { Window, Italy };
+
+inline constexpr int FirstBirthYear = 1900;
+
 // What a run that makes persons in bulk was asked for. Paths are the raw bytes of the command line.
 struct BulkOptions {
     std::uint64_t count = 0;
@@ -29,6 +37,13 @@ struct BulkOptions {
     bool header = true;
     std::optional<std::string> output;
     std::optional<std::string> directory;
+
+    // For Population::Italy only.
+    Population population = Population::Window;
+    std::optional<char> sex; // 'M' or 'F'; both when unset
+    int bornFrom = 1940;
+    int bornTo = 2000;
+    std::optional<std::uint32_t> abroad; // millionths; the default share when unset
 };
 
 // Decimal digits only (no sign, no spaces), within range.
@@ -36,6 +51,18 @@ std::optional<std::uint64_t> parseInRange(std::string_view text, NumberRange ran
 // The range as the help and the messages say it: "1 to 256".
 std::string rangeText(NumberRange range);
 std::optional<OutputFormat> parseFormat(std::string_view text);
+std::optional<Population> parsePopulation(std::string_view text);
+
+struct YearRange {
+    int from = 0;
+    int to = 0;
+};
+// "FROM-TO", two years of four digits from FirstBirthYear to lastYear, FROM not after TO.
+std::optional<YearRange> parseYearRange(std::string_view text, int lastYear);
+
+// The day it is here, by the local clock: the last day a person of the population italy may be
+// born on.
+DateValue today();
 
 // The processors this process may run on, as sched_getaffinity says, within 1 to MaxJobs.
 int availableJobs();

@@ -5,109 +5,27 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-bool csvNeedsQuotes(std::string_view text) {
-    return text.find_first_of(",\"\r\n") != std::string_view::npos;
-}
-
-// The text as it stands inside a value of the format: inside quotes for csv (quotes doubled) and
-// json (escaped), as it is for tsv, whose fields hold no tabs or line breaks: the directory is
-// checked for control characters before it is used.
-void appendInner(std::string& out, OutputFormat format, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    switch (format) {
-    case OutputFormat::Tsv:
-        out += text;
-        return;
-    case OutputFormat::Csv:
-        for (const char c : text) {
-            if (c == '"')
-                out += '"';
-            out += c;
-        }
-        return;
-    case OutputFormat::Json:
-    case OutputFormat::Jsonl:
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (byte < 0x20) {
-                out += "\\u00";
-                out += hex[byte >> 4];
-                out += hex[byte & 0xF];
-            } else {
-                out += c;
-            }
-        }
-        return;
-    }
-}
-
-bool quoted(OutputFormat format, std::string_view text) {
-    switch (format) {
-    case OutputFormat::Tsv:
-        return false;
-    case OutputFormat::Csv:
-        return csvNeedsQuotes(text);
-    case OutputFormat::Json:
-    case OutputFormat::Jsonl:
-        return true;
-    }
-    return false;
-}
-
-std::string value(OutputFormat format, std::string_view text) {
-    std::string out;
-    const bool quotes = quoted(format, text);
-    if (quotes)
-        out += '"';
-    appendInner(out, format, text);
-    if (quotes)
-        out += '"';
-    return out;
-}
-
-} // namespace
-
-PersonFormatter::Piece::Piece(std::string text) : bytes_(std::move(text)), size_(bytes_.size()) {
-    bytes_.resize(size_ + Short, '\0');
-}
-
 PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces)
-    : format_(format) {
-    const bool json = format == OutputFormat::Json || format == OutputFormat::Jsonl;
-    for (std::size_t i = 0; i < PersonFields.size(); ++i) {
-        if (json)
-            leads_[i] =
-                std::string(i == 0 ? "{" : ",") + "\"" + std::string(PersonFields[i]) + "\":";
-        else if (i > 0)
-            leads_[i] = format == OutputFormat::Csv ? "," : "\t";
-    }
-    rowEnd_ = format == OutputFormat::Csv    ? "\r\n"
-              : format == OutputFormat::Tsv  ? "\n"
-              : format == OutputFormat::Json ? "}"
-                                             : "}\n";
-    rowEndPiece_ = Piece(rowEnd_);
-    quote_ = json ? "\"" : "";
+    : frame_(format) {
+    const auto& leads = frame_.leads;
+    const std::string& quote = frame_.quote;
+    rowEndPiece_ = Piece(frame_.rowEnd);
 
     std::size_t longestNames = 0;
     names_.resize(surnamePool.size() * givenNamePool.size());
     for (std::size_t surname = 0; surname < surnamePool.size(); ++surname) {
         for (std::size_t given = 0; given < givenNamePool.size(); ++given) {
             Piece& piece = names_[surname * givenNamePool.size() + given];
-            piece = Piece(leads_[0] + value(format, toUtf8(surnamePool[surname])) + leads_[1] +
-                          value(format, toUtf8(givenNamePool[given])) + leads_[2] + quote_);
+            piece = Piece(leads[0] + formatValue(format, toUtf8(surnamePool[surname])) + leads[1] +
+                          formatValue(format, toUtf8(givenNamePool[given])) + leads[2] + quote);
             longestNames = std::max(longestNames, piece.size());
         }
     }
-    afterDate_ = Piece(quote_ + leads_[3] + value(format, toUtf8(PersonSex)) + leads_[4]);
+    afterDate_ = Piece(quote + leads[3] + formatValue(format, toUtf8(PersonSex)) + leads[4]);
     std::size_t longestStreet = 0;
     for (std::size_t i = 0; i < streets_.size(); ++i) {
         std::string street;
-        appendInner(street, format, toUtf8(streetPool[i]) + " ");
+        appendFormatInner(street, format, toUtf8(streetPool[i]) + " ");
         streets_[i] = Piece(street);
         longestStreet = std::max(longestStreet, streets_[i].size());
     }
@@ -124,17 +42,17 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
             const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(first, second));
             const std::string name = toUtf8(record->name);
             const std::string code = toUtf8(record->code);
-            places_[pair] =
-                Piece(value(format, name) + leads_[5] + value(format, toUtf8(record->province)) +
-                      leads_[6] + value(format, code) + leads_[7] + quote_);
+            places_[pair] = Piece(formatValue(format, name) + leads[5] +
+                                  formatValue(format, toUtf8(record->province)) + leads[6] +
+                                  formatValue(format, code) + leads[7] + quote);
             // Street names and house numbers need no quotes, so the name decides for the address.
-            const bool quotes = quoted(format, name);
-            std::string head = quote_ + leads_[8];
+            const bool quotes = formatQuotes(format, name);
+            std::string head = quote + leads[8];
             head.append(quotes ? 1 : 0, '"');
-            appendInner(head, format, name + " - Via ");
+            appendFormatInner(head, format, name + " - Via ");
             addressHeads_[pair] = Piece(head);
             std::string tail(quotes ? 1 : 0, '"');
-            addressTails_[pair] = Piece(tail + leads_[9]);
+            addressTails_[pair] = Piece(tail + leads[9]);
             // The tax code holds the cadastral code, trimmed, and 12 other ASCII characters.
             const std::size_t taxCode = 2 + 2 * (12 + code.size());
             longestPlace =
@@ -148,41 +66,16 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
 }
 
 std::string PersonFormatter::prologue(bool header) const {
-    if (format_ == OutputFormat::Json)
-        return "[\n";
-    if (format_ == OutputFormat::Jsonl || !header)
-        return {};
-    std::string line;
-    for (std::size_t i = 0; i < PersonFields.size(); ++i) {
-        line += leads_[i];
-        line += PersonFields[i];
-    }
-    return line + rowEnd_;
+    return frame_.prologue(header);
 }
 
 std::string PersonFormatter::epilogue() const {
-    return format_ == OutputFormat::Json ? "\n]\n" : "";
+    return frame_.epilogue();
 }
-
-namespace {
-
-char* writeDigits(char* at, unsigned value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return at + width;
-}
-
-// 1 to 200.
-char* writeHouseNumber(char* at, unsigned value) {
-    return writeDigits(at, value, value >= 100 ? 3 : value >= 10 ? 2 : 1);
-}
-
-} // namespace
 
 char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun) const {
-    if (format_ == OutputFormat::Json && !firstOfRun) {
+    const std::string& quote = frame_.quote;
+    if (frame_.format == OutputFormat::Json && !firstOfRun) {
         *at++ = ',';
         *at++ = '\n';
     }
@@ -212,12 +105,12 @@ char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun)
         return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
     });
     if (plain) {
-        at = std::copy(quote_.begin(), quote_.end(), at);
+        at = std::copy(quote.begin(), quote.end(), at);
         for (const char16_t c : taxCode)
             *at++ = static_cast<char>(c);
-        at = std::copy(quote_.begin(), quote_.end(), at);
+        at = std::copy(quote.begin(), quote.end(), at);
     } else {
-        const std::string escaped = value(format_, toUtf8(taxCode));
+        const std::string escaped = formatValue(frame_.format, toUtf8(taxCode));
         at = std::copy(escaped.begin(), escaped.end(), at);
     }
     return rowEndPiece_.put(at);

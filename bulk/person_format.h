@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/bulk_options.h"
+#include "bulk/format_text.h"
 #include "generator/person_maker.h"
 
 #include <array>
@@ -8,11 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The field names, in the order of every format: the CSV and TSV header, the JSON keys.
-inline constexpr std::array<std::string_view, 10> PersonFields{
-    "surname",  "given_name",     "birth_date", "sex",     "birthplace",
-    "province", "cadastral_code", "mobile",     "address", "tax_code"};
 
 // Writes persons as UTF-8 rows. csv: RFC 4180 (CRLF line ends, a field quoted only when it holds
 // a comma, a quote or a line break); tsv: tabs and LF; json: one array with an object a line;
@@ -35,33 +31,9 @@ public:
     void appendRow(std::string& out, const Person& person, bool firstOfRun) const;
 
 private:
-    // A piece of a row, stored with room after it so that a short one is copied in one move of
-    // a fixed size.
-    class Piece {
-    public:
-        static constexpr std::size_t Short = 32;
+    using Piece = RowPiece;
 
-        Piece() : Piece(std::string()) {}
-        explicit Piece(std::string text);
-        std::size_t size() const { return size_; }
-        char* put(char* at) const {
-            // A fixed size compiles to a few moves; the bytes past size_ are overwritten after.
-            if (size_ <= Short)
-                std::memcpy(at, bytes_.data(), Short);
-            else
-                std::memcpy(at, bytes_.data(), size_);
-            return at + size_;
-        }
-
-    private:
-        std::string bytes_;
-        std::size_t size_ = 0;
-    };
-
-    OutputFormat format_;
-    std::array<std::string, PersonFields.size()> leads_; // written before each field's value
-    std::string rowEnd_;
-    std::string quote_;               // around a plain value in json
+    FormatFrame frame_;
     std::vector<Piece> names_;        // up to the birth date's value, by surname and given name
     Piece afterDate_;                 // from the end of the date to the birthplace's value
     std::vector<Piece> places_;       // birthplace to the mobile's value, by pair of letters

@@ -50,41 +50,61 @@ struct Plan {
     }
 };
 
-void makeTask(const Plan& plan, const BirthplaceTable& birthplaces,
-              const PersonFormatter& formatter, std::uint64_t task, TaskBytes& bytes,
-              const std::atomic<bool>& stop) {
+// make(source, person) makes the next person of the block; row(at, person, first) writes it.
+template <typename Person, typename Make, typename Row>
+void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, std::size_t rowRoom,
+              const std::atomic<bool>& stop, Make make, Row row) {
     const Piece piece = plan.piece(task);
     const std::uint64_t blockStart = piece.block * PersonsPerBlock;
     // Reaching the first person costs at most one block's persons, never a loop over the skipped.
     RandomSource source = blockSource(plan.range.seed, piece.block);
     Person person;
     for (std::uint64_t i = 0; i < piece.from; ++i) {
-        makePerson(source, birthplaces, person);
+        make(source, person);
     }
     for (std::uint64_t i = piece.from; i < piece.to; ++i) {
         if (stop.load(std::memory_order_relaxed)) {
             return;
         }
-        makePerson(source, birthplaces, person);
-        bytes.setEnd(formatter.writeRow(bytes.room(formatter.rowRoom()), person,
-                                        blockStart + i == plan.range.skip));
+        make(source, person);
+        bytes.setEnd(row(bytes.room(rowRoom), person, blockStart + i == plan.range.skip));
     }
+}
+
+template <typename Person, typename Make, typename Row>
+bool streamRows(const PersonRange& range, std::size_t rowRoom, int jobs, const WriteBytes& write,
+                Make make, Row row) {
+    const Plan plan{range};
+    const std::size_t bufferBytes =
+        static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * rowRoom);
+    return makeInOrder(
+        plan.tasks(), jobs, bufferBytes,
+        [&](std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop) {
+            makeTask<Person>(plan, task, bytes, rowRoom, stop, make, row);
+        },
+        [&](std::uint64_t task, std::string_view bytes) {
+            return write(plan.doneAfter(task), bytes);
+        });
 }
 
 } // namespace
 
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs,
-                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write) {
-    const Plan plan{range};
-    const std::size_t bufferBytes =
-        static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * formatter.rowRoom());
-    return makeInOrder(
-        plan.tasks(), jobs, bufferBytes,
-        [&](std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop) {
-            makeTask(plan, birthplaces, formatter, task, bytes, stop);
-        },
-        [&](std::uint64_t task, std::string_view bytes) {
-            return write(plan.doneAfter(task), bytes);
+                   const PersonFormatter& formatter, int jobs, const WriteBytes& write) {
+    return streamRows<Person>(
+        range, formatter.rowRoom(), jobs, write,
+        [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
+        [&](char* at, const Person& person, bool first) {
+            return formatter.writeRow(at, person, first);
+        });
+}
+
+bool streamPersons(const PersonRange& range, const ItalyTables& tables,
+                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write) {
+    return streamRows<ItalyPerson>(
+        range, formatter.rowRoom(), jobs, write,
+        [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
+        [&](char* at, const ItalyPerson& person, bool first) {
+            return formatter.writeRow(at, person, first);
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/italy_format.h"
 #include "bulk/person_format.h"
 #include "generator/person_maker.h"
 
@@ -17,6 +18,9 @@ struct PersonRange {
 // Makes the rows of the range on `jobs` threads, a block of the sequence at a time, and hands
 // them in order to write(done, bytes), done being the persons written once bytes are. write
 // returns false to stop. Returns true when every row was written.
+using WriteBytes = std::function<bool(std::uint64_t done, std::string_view bytes)>;
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs,
-                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write);
+                   const PersonFormatter& formatter, int jobs, const WriteBytes& write);
+// The same for the population italy: the same blocks, each made by its own source.
+bool streamPersons(const PersonRange& range, const ItalyTables& tables,
+                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write);

@@ -234,3 +234,22 @@ std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view No
     codice.append(testa, n).append(Provincia).push_back(controllo);
     return codice;
 }
+
+std::u16string plainAccents(std::u16string_view name) {
+    // Latin-1's accented vowels, each row one plain vowel in capitals and then in small letters.
+    constexpr std::u16string_view kAccentate[] = {u"AÀÁÂÃÄÅ", u"EÈÉÊË", u"IÌÍÎÏ", u"OÒÓÔÕÖ",
+                                                  u"UÙÚÛÜ",   u"aàáâãäå", u"eèéêë", u"iìíîï",
+                                                  u"oòóôõö",  u"uùúûü"};
+    std::u16string plain(name);
+    for (char16_t& c : plain) {
+        if (c < 0xC0 || c > 0xFF)
+            continue;
+        for (const std::u16string_view row : kAccentate) {
+            if (row.find(c, 1) != std::u16string_view::npos) {
+                c = row[0];
+                break;
+            }
+        }
+    }
+    return plain;
+}

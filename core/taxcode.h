@@ -12,3 +12,9 @@
 std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view Nome,
                              const DateValue& DataNascita, std::u16string_view Sesso,
                              std::u16string_view Provincia);
+
+// A name as the registry reads it for the tax code: an accented vowel counts as its plain vowel
+// (Noè as Noe, Nicolò as Nicolo), in either case; every other unit stays. CalcoloCodFis itself, as
+// the window's procedure, counts only the letters A to Z and skips the rest, so a name with
+// accents goes through this first.
+std::u16string plainAccents(std::u16string_view name);

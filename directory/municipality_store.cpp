@@ -207,6 +207,9 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
         return StoreError{SQLITE_ERROR, "no read-only file layer"};
     }
 
+    // A connection is only ever used by one thread at a time (another may only interrupt it, which
+    // SQLite allows), so it goes without its mutex: a lock around every call to read a column is a
+    // third of the time it takes to read the places' lives at start-up.
     sqlite3* raw = nullptr;
     const int opened =
         sqlite3_open_v2(fileUri(absolute).c_str(), &raw,

@@ -70,6 +70,7 @@ private:
     // Read whole tables through the connection, as untrusted input.
     friend class DirectoryAudit;
     friend class PlaceLives;
+    friend class Populations;
 
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}

@@ -83,13 +83,28 @@ std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
     return std::nullopt;
 }
 
-StoreResult<std::vector<Row>> readRows(sqlite3* db, const PlaceLives::Limits& limits) {
-    Statement rows(db, "SELECT code, kind, \"begin\", \"end\" FROM Places LIMIT ?1");
+// The name and the province of a row that readRow() passed, as records() keeps them.
+struct Shown {
+    char kind = 'C';
+    std::string name;
+    std::string province;
+};
+
+// With shown, the name and the province as well, in the columns after those of readRow().
+StoreResult<std::vector<Row>> readRows(sqlite3* db, const PlaceLives::Limits& limits,
+                                       std::vector<Shown>* shown) {
+    Statement rows(db, shown ? "SELECT code, kind, \"begin\", \"end\", name, province FROM Places"
+                               " LIMIT ?1"
+                             : "SELECT code, kind, \"begin\", \"end\" FROM Places LIMIT ?1");
     if (!rows.prepared()) {
         return rows.error();
     }
     sqlite3_bind_int64(rows.get(), 1, limits.maxRows + 1);
     std::vector<Row> places;
+    if (shown) {
+        // Room for a table the size of the shipped one, which is only taken as it is written.
+        shown->reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
+    }
     std::int64_t row = 0;
     for (;;) {
         const int stepped = rows.step();
@@ -111,6 +126,16 @@ StoreResult<std::vector<Row>> readRows(sqlite3* db, const PlaceLives::Limits& li
         Row& place = places.emplace_back();
         if (const auto fault = readRow(rows.get(), place)) {
             return unfit(rowName(row) + ": " + *fault);
+        }
+        if (shown) {
+            for (const int column : {4, 5}) {
+                if (const auto fault = fieldFault(rows.get(), column, limits.maxFieldBytes)) {
+                    return unfit(rowName(row) + ": " + (column == 4 ? "name" : "province") +
+                                 *fault);
+                }
+            }
+            shown->push_back({fieldText(rows.get(), Kind)[0], std::string(fieldText(rows.get(), 4)),
+                              std::string(fieldText(rows.get(), 5))});
         }
     }
     if (places.empty()) {
@@ -151,9 +176,11 @@ std::uint32_t PlaceLives::codeKey(std::u16string_view code) {
     return packedCode(ascii);
 }
 
-StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore& store,
-                                                        const Limits& limits) {
-    sqlite3* db = store.connection_.get();
+namespace {
+
+// The rows of table Places, checked, in the table's order; nothing when there is no such table.
+StoreResult<std::optional<std::vector<Row>>>
+readTable(sqlite3* db, const PlaceLives::Limits& limits, std::vector<Shown>* shown) {
     if (!db) {
         return StoreError{SQLITE_MISUSE, "database is not open"};
     }
@@ -163,7 +190,7 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     }
     switch (kind.value()) {
     case TableKind::Missing:
-        return std::optional<PlaceLives>{};
+        return std::optional<std::vector<Row>>{};
     case TableKind::View:
         return unfit("Places is a view, not a table");
     case TableKind::Virtual:
@@ -184,7 +211,7 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     // memory (and its first touch) of a cache the size of the table.
     const int cacheBefore = cacheSize(db);
     setCacheSize(db, ScanCachePages);
-    StoreResult<std::vector<Row>> rows = readRows(db, limits);
+    StoreResult<std::vector<Row>> rows = readRows(db, limits, shown);
     setCacheSize(db, cacheBefore);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
     if (!rows) {
@@ -194,11 +221,26 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
         }
         return rows.error();
     }
+    return std::optional<std::vector<Row>>(std::move(rows).value());
+}
 
-    std::vector<Row>& read = rows.value();
-    const auto byCodeThenBegin = [](const Row& a, const Row& b) {
-        return std::pair(a.code, a.days.begin) < std::pair(b.code, b.days.begin);
-    };
+bool byCodeThenBegin(const Row& a, const Row& b) {
+    return std::pair(a.code, a.days.begin) < std::pair(b.code, b.days.begin);
+}
+
+} // namespace
+
+StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore& store,
+                                                        const Limits& limits) {
+    auto rows = readTable(store.connection_.get(), limits, nullptr);
+    if (!rows) {
+        return rows.error();
+    }
+    if (!rows.value()) {
+        return std::optional<PlaceLives>{};
+    }
+
+    std::vector<Row>& read = *rows.value();
     if (!std::is_sorted(read.begin(), read.end(), byCodeThenBegin)) {
         std::stable_sort(read.begin(), read.end(), byCodeThenBegin);
     }
@@ -210,6 +252,40 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
         lives.spans_.push_back(row.days);
     }
     return std::optional<PlaceLives>(std::move(lives));
+}
+
+StoreResult<std::optional<std::vector<PlaceLives::Record>>>
+PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
+    std::vector<Shown> shown;
+    auto rows = readTable(store.connection_.get(), limits, &shown);
+    if (!rows) {
+        return rows.error();
+    }
+    if (!rows.value()) {
+        return std::optional<std::vector<Record>>{};
+    }
+    const std::vector<Row>& read = *rows.value();
+    std::vector<std::size_t> order(read.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    if (!std::is_sorted(read.begin(), read.end(), byCodeThenBegin)) {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return byCodeThenBegin(read[a], read[b]);
+        });
+    }
+    std::vector<Record> records;
+    records.reserve(read.size());
+    for (const std::size_t i : order) {
+        const std::uint32_t code = read[i].code;
+        records.push_back({{static_cast<char>(code >> 24), static_cast<char>(code >> 16),
+                            static_cast<char>(code >> 8), static_cast<char>(code)},
+                           shown[i].kind,
+                           std::move(shown[i].name),
+                           std::move(shown[i].province),
+                           read[i].days});
+    }
+    return std::optional<std::vector<Record>>(std::move(records));
 }
 
 std::span<const PlaceLives::Span> PlaceLives::spans(std::u16string_view code) const {

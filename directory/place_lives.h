@@ -32,6 +32,17 @@ public:
     struct Limits {
         std::int64_t maxRows = 100'000;
         int maxValueBytes = 1 << 20;
+        // For names and provinces, read by records() alone.
+        std::size_t maxFieldBytes = 256;
+    };
+
+    // A row whole, for what shows places: text as UTF-8, days as DayKey.
+    struct Record {
+        std::string code;
+        char kind = 'C'; // C a municipality, S a foreign state
+        std::string name;
+        std::string province;
+        Span days;
     };
 
     // Every row of table Places, or nothing when the directory has no such table (a directory of
@@ -45,6 +56,16 @@ public:
                                                        const Limits& limits);
     static StoreResult<std::optional<PlaceLives>> read(const MunicipalityStore& store) {
         return read(store, Limits{});
+    }
+
+    // Every row of table Places with its kind, name and province too, by code, then begin, or
+    // nothing when there is no such table: the checks of read(), and the name and the province
+    // each checked as the directory check wants every field (not NULL, text, not empty, at most
+    // maxFieldBytes, UTF-8 without controls).
+    static StoreResult<std::optional<std::vector<Record>>> records(const MunicipalityStore& store,
+                                                                   const Limits& limits);
+    static StoreResult<std::optional<std::vector<Record>>> records(const MunicipalityStore& store) {
+        return records(store, Limits{});
     }
 
     // Whether the place of code existed on that day.

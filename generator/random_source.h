@@ -29,6 +29,9 @@ public:
 
     inline void reseed();
 
+    // The next 64-bit output, for draws that take their own bits.
+    std::uint64_t bits() { return nextBits(); }
+
     // A copy that goes on from this state along draws of its own: a counting source's copy reads
     // its counter 2^63 further on, so none of its reseeds reads what one of this source's does
     // (a source on a clock is copied as it is).

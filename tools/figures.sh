@@ -189,7 +189,8 @@ else:
                 duration(cpu), cpu <= 2e6)
 
 known = {("bench_taxcode", "BM_CalcoloCodFis"), ("bench_lookup", "BM_Lookup"),
-         ("bench_cycle", "BM_GenerationCycle"), ("bench_bulk", "BM_BulkCsv")}
+         ("bench_cycle", "BM_GenerationCycle"), ("bench_bulk", "BM_BulkCsv"),
+         ("bench_bulk", "BM_ItalyCsv")}
 extra = [(exe, name, m) for exe, ms in bench.items() for name, m in ms.items()
          if (exe, name.split("/")[0]) not in known and exe != "bench_press_to_rest"]
 
@@ -424,6 +425,33 @@ for label, peak, jobs in (("--jobs 1, csv", one_peak, 1), ("--jobs 1, json", jso
     limit = 16 + (2 * jobs if jobs > 1 else 0)
     row(f"Persons in bulk: peak resident memory, {label}", f"< {limit} MiB",
         f"{peak / 1024:.1f} MiB", peak / 1024 < limit)
+
+# The population italy: its rate against the window's, paired run by run as this host drifts, its
+# first line and its peak, which holds its tables (about 3 MiB) beside the window's 16.
+italy = bulk + ["--population", "italy"]
+pairs = [(whole(italy + ["--count", "2000000", "--jobs", "1"]),
+          whole(bulk + ["--count", "2000000", "--jobs", "1"])) for _ in range(5)]
+if all(a[2] == 0 and b[2] == 0 for a, b in pairs):
+    italy_rate = 2_000_000 / statistics.median(a[0] for a, _ in pairs)
+    ratio = statistics.median(b[0] / a[0] for a, b in pairs)
+    row("Persons of --population italy, one core: CSV to /dev/null, whole process (2,000,000)",
+        "≥ 1,000,000 a second", f"{persons_rate(italy_rate)}, {ratio:.2f}x the window's",
+        italy_rate >= 1e6)
+    italy_peak = max(a[1] for a, _ in pairs)
+    row("Persons of --population italy: peak resident memory, --jobs 1, csv", "< 16 MiB plus the data",
+        f"{italy_peak / 1024:.1f} MiB", None)
+first_italy = first_row([program, "--count", "1000000000", "--population", "italy"])
+row("Persons of --population italy: exec to the first person's line on a pipe (median of 20)",
+    "≤ 15 ms", "—" if first_italy is None else f"{first_italy * 1e3:.1f} ms",
+    first_italy is not None and first_italy <= 0.015)
+for jobs in (1, 8):
+    measured = next((m for n, m in bench.get("bench_bulk", {}).items()
+                     if n.startswith(f"BM_ItalyCsv/jobs:{jobs}/")), None)
+    if measured is not None:
+        row(f"bench_bulk, persons of italy a second with --jobs {jobs} (CSV to /dev/null)",
+            "≥ 1,000,000 a second" if jobs == 1 else "no goal",
+            persons_rate(measured["counters"].get("items_per_second", 0)),
+            measured["counters"].get("items_per_second", 0) >= 1e6 if jobs == 1 else None)
 
 peers_dir = os.environ.get("LARVANTO_PEERS", "")
 if not peers_dir:

@@ -16,6 +16,8 @@ private slots:
     void bulkOptions();
     void bulkRefusals_data();
     void bulkRefusals();
+    void populationOptions_data();
+    void populationOptions();
     void printableText_data();
     void printableText();
     void display_data();
@@ -131,6 +133,39 @@ void TestCommandLine::bulkRefusals_data() {
                            << "--seed is given more than once.";
     QTest::newRow("empty file name")
         << QStringList{"--count", "5", "--output", ""} << "--output needs a file name.";
+    const QString year = QString::number(today().year);
+    const QString bornReason =
+        "--born needs two years FROM-TO from 1900 to " + year + ", FROM not after TO, not '%1'.";
+    const QString abroadReason =
+        "--abroad needs a percentage from 0 to 100 (at most four decimals), not '%1'.";
+    QTest::newRow("--population") << QStringList{"--count", "5", "--population", "Italy"}
+                                  << "--population must be window or italy, not 'Italy'.";
+    const std::pair<const char*, const char*> italyOnly[] = {
+        {"--sex", "F"}, {"--born", "1950-1960"}, {"--abroad", "5"}};
+    for (const auto& [option, value] : italyOnly) {
+        QTest::addRow("%s without --population italy", option)
+            << QStringList{"--count", "5", option, value}
+            << QString(option) + " needs --population italy.";
+        QTest::addRow("%s with --population window", option)
+            << QStringList{"--count", "5", "--population", "window", option, value}
+            << QString(option) + " needs --population italy.";
+    }
+    QTest::newRow("--sex without --count") << QStringList{"--sex", "F"} << "--sex needs --count.";
+    for (const char* sex : {"f", "X", "", "MF"})
+        QTest::addRow("--sex '%s'", sex)
+            << QStringList{"--count", "5", "--population", "italy", "--sex", sex}
+            << QString("--sex must be M or F, not '%1'.").arg(sex);
+    const QString nextYear = QString::number(today().year + 1);
+    for (const QString& born : {QString("1899-1950"), "1950-" + nextYear, QString("1960-1950"),
+                                QString("1950"), QString("1950-60"), QString("1950 - 1960"),
+                                QString("1950-1960-1970"), QString("-1950-1960"), QString("")})
+        QTest::addRow("--born '%s'", qPrintable(born))
+            << QStringList{"--count", "5", "--population", "italy", "--born", born}
+            << bornReason.arg(born);
+    for (const char* abroad : {"-1", "101", "100.00001", "7,6", "ten", ""})
+        QTest::addRow("--abroad '%s'", abroad)
+            << QStringList{"--count", "5", "--population", "italy", "--abroad", abroad}
+            << abroadReason.arg(abroad);
     QTest::newRow("a value that is not UTF-8")
         << QStringList{"--count", QString::fromLatin1("5\xff\x1b")}
         << "--count needs a whole number from 1 to 1000000000000, not '5\\xff\\x1b'.";
@@ -145,6 +180,46 @@ void TestCommandLine::bulkRefusals() {
     const CommandLine parsed = parseCommandLine(argv);
     QCOMPARE(int(parsed.action), int(Action::Refuse));
     QCOMPARE(QString::fromStdString(parsed.text), reason);
+}
+
+void TestCommandLine::populationOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // population sex from-to abroad
+
+    const QString year = QString::number(today().year);
+    QTest::newRow("window by default") << QStringList{"--count", "5"} << "window - 1940-2000 -";
+    QTest::newRow("window named") << QStringList{"--count", "5", "--population", "window"}
+                                  << "window - 1940-2000 -";
+    QTest::newRow("italy, defaults")
+        << QStringList{"--count", "5", "--population", "italy"} << "italy - 1940-2000 -";
+    QTest::newRow("italy, every option")
+        << QStringList{"--count",     "5", "--population=italy", "--sex=F", "--born=1900-" + year,
+                       "--abroad=7.6"}
+        << "italy F 1900-" + year + " 76000";
+    QTest::newRow("men, one year, none abroad")
+        << QStringList{"--population", "italy",     "--count",  "5", "--sex", "M",
+                       "--born",       "1975-1975", "--abroad", "0"}
+        << "italy M 1975-1975 0";
+    QTest::newRow("all abroad") << QStringList{"--count", "5",        "--population",
+                                               "italy",   "--abroad", "100"}
+                                << "italy - 1940-2000 1000000";
+}
+
+void TestCommandLine::populationOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    std::vector<std::string> argv{"larvanto"};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    const CommandLine parsed = parseCommandLine(argv);
+    QCOMPARE(int(parsed.action), int(Action::Bulk));
+    const BulkOptions& o = parsed.bulk;
+    const QString got = QStringList{o.population == Population::Italy ? "italy" : "window",
+                                    o.sex ? QString(QChar(*o.sex)) : "-",
+                                    QString("%1-%2").arg(o.bornFrom).arg(o.bornTo),
+                                    o.abroad ? QString::number(*o.abroad) : "-"}
+                            .join(' ');
+    QCOMPARE(got, expected);
 }
 
 void TestCommandLine::printableText_data() {

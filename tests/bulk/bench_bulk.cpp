@@ -1,6 +1,10 @@
 #include "bulk/bulk_directory.h"
+#include "bulk/italy_directory.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+
+#include "core/civil_days.h"
+#include "generator/italy_shares.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +50,49 @@ void BM_BulkCsv(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BulkCsv)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("jobs")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same for the population italy, at its default shares and years.
+void BM_ItalyCsv(benchmark::State& state) {
+    const ItalySettings settings{defaultItalyShares().women, defaultItalyShares().abroad,
+                                 DaysFromCivil(1940, 1, 1), DaysFromCivil(2000, 12, 31)};
+    auto loaded = loadItaly(LARVANTO_DIRECTORY_FILE, settings);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        state.SkipWithError(error->c_str());
+        return;
+    }
+    const ItalyTables& tables = std::get<ItalyTables>(loaded);
+    const ItalyFormatter formatter(OutputFormat::Csv, tables);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (sink < 0) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    const int jobs = static_cast<int>(state.range(0));
+    const std::uint64_t persons = std::uint64_t(jobs) * 8 * 4096;
+    std::uint64_t skip = 0;
+    for (auto _ : state) {
+        const bool complete = streamPersons({20240611, skip, persons}, tables, formatter, jobs,
+                                            [sink](std::uint64_t, std::string_view bytes) {
+                                                return write(sink, bytes.data(), bytes.size()) ==
+                                                       ssize_t(bytes.size());
+                                            });
+        if (!complete) {
+            state.SkipWithError("a write to /dev/null failed");
+            break;
+        }
+        skip += persons;
+    }
+    close(sink);
+    state.SetItemsProcessed(static_cast<std::int64_t>(skip));
+    state.counters["jobs"] = jobs;
+}
+
+BENCHMARK(BM_ItalyCsv)
     ->Arg(1)
     ->Arg(8)
     ->ArgName("jobs")

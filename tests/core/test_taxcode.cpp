@@ -38,6 +38,8 @@ class TestTaxCode : public QObject {
 private slots:
     void workedResults_data();
     void workedResults();
+    void registryForms_data();
+    void registryForms();
     void surnameCode_data();
     void surnameCode();
     void givenNameCode_data();
@@ -118,6 +120,95 @@ void TestTaxCode::workedResults() {
     const QString codice = Codice(cognome, nome, DateValue{anno, mese, giorno}, sesso, provincia);
     QCOMPARE(codice, atteso);
     QCOMPARE(codice.size(), 11 + provincia.size() + 1);
+}
+
+// The forms of names that the tax code's rules treat specially, as the registry reads them: an
+// accented vowel counts as its plain vowel (plainAccents), apostrophes and spaces are skipped, short
+// names are padded with X, and a given name of four or more consonants takes the first, third and
+// fourth.
+void TestTaxCode::registryForms_data() {
+    QTest::addColumn<QString>("cognome");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<int>("anno");
+    QTest::addColumn<int>("mese");
+    QTest::addColumn<int>("giorno");
+    QTest::addColumn<QString>("sesso");
+    QTest::addColumn<QString>("provincia");
+    QTest::addColumn<QString>("atteso");
+
+    QTest::newRow("D'Angelo Nicolò: apostrophe in the surname, accented vowel past the code")
+        << "D'Angelo"
+        << "Nicolò" << 1961 << 2 << 14 << "M"
+        << "F205"
+        << "DNGNCL61B14F205J";
+    QTest::newRow("De Luca Noè: space in the surname, accented vowel in the code")
+        << "De Luca"
+        << "Noè" << 1975 << 7 << 1 << "M"
+        << "H501"
+        << "DLCNOE75L01H501T";
+    QTest::newRow("Dell'Acqua Francesca: apostrophe and double letters, four consonants, woman")
+        << "Dell'Acqua"
+        << "Francesca" << 1983 << 12 << 25 << "F"
+        << "L219"
+        << "DLLFNC83T65L219M";
+    QTest::newRow("Giuffrè Mosè: accented vowel at the end of both names")
+        << "Giuffrè"
+        << "Mosè" << 1950 << 1 << 31 << "M"
+        << "G273"
+        << "GFFMSO50A31G273J";
+    QTest::newRow("Fo Ida: fewer than three consonants in both, woman")
+        << "Fo"
+        << "Ida" << 1999 << 10 << 5 << "F"
+        << "A662"
+        << "FOXDIA99R45A662Z";
+    QTest::newRow("Gioè ZOÈ: accented capitals, 29 February, woman")
+        << "Gioè"
+        << "ZOÈ" << 2000 << 2 << 29 << "F"
+        << "H501"
+        << "GIOZOE00B69H501S";
+    QTest::newRow("Rossi Gianfranco: five consonants in the given name")
+        << "Rossi"
+        << "Gianfranco" << 1944 << 5 << 9 << "M"
+        << "H501"
+        << "RSSGFR44E09H501H";
+    QTest::newRow("Hoxha Ilir: born abroad: a state's Z code") << "Hoxha"
+                                                               << "Ilir" << 1970 << 3 << 3 << "M"
+                                                               << "Z100"
+                                                               << "HXHLRI70C03Z100J";
+    QTest::newRow("D'Alessandro Maria Grazia: space in the given name")
+        << "D'Alessandro"
+        << "Maria Grazia" << 1966 << 11 << 30 << "F"
+        << "A794"
+        << "DLSMGR66S70A794U";
+    QTest::newRow("Re Bò: one consonant each, accented vowel padded with X")
+        << "Re"
+        << "Bò" << 1941 << 6 << 1 << "M"
+        << "E400"
+        << "REXBOX41H01E400J";
+    QTest::newRow("Dè Oè: no consonant in the given name, a ceased state")
+        << "Dè"
+        << "Oè" << 1990 << 8 << 20 << "F"
+        << "Z118"
+        << "DEXOEX90M60Z118R";
+}
+
+void TestTaxCode::registryForms() {
+    QFETCH(QString, cognome);
+    QFETCH(QString, nome);
+    QFETCH(int, anno);
+    QFETCH(int, mese);
+    QFETCH(int, giorno);
+    QFETCH(QString, sesso);
+    QFETCH(QString, provincia);
+    QFETCH(QString, atteso);
+
+    const auto plain = [](const QString& name) {
+        const std::u16string text = plainAccents(
+            std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), name.size()));
+        return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+    };
+    QCOMPARE(Codice(plain(cognome), plain(nome), DateValue{anno, mese, giorno}, sesso, provincia),
+             atteso);
 }
 
 void TestTaxCode::surnameCode_data() {

@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case Action::Bulk: {
         const BulkOptions& options = parsed.bulk;
-        FUZZ_CHECK(options.count >= 1 && options.count <= MaxCount);
-        FUZZ_CHECK(options.skip <= MaxSkip);
+        FUZZ_CHECK(options.count >= 1 && options.count <= CountRange.most);
+        FUZZ_CHECK(options.skip <= SkipRange.most);
         FUZZ_CHECK(!options.jobs || (*options.jobs >= 1 && *options.jobs <= MaxJobs));
         FUZZ_CHECK(!options.output || !options.output->empty());
         FUZZ_CHECK(!options.directory || !options.directory->empty());

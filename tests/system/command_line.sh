@@ -47,6 +47,13 @@ refused=(
     "--count 5 --skip -1" "--count 5 --skip 1000000000000001" "--count 5 --skip 1.5"
     "--skip 5" "--jobs 2" "--no-header" "--seed 1" "--format csv" "--output x.csv"
     "--directory Comuni.mdb" "--count 5 --no-header=1" "--count 5 extra"
+    "--count 5 --population Italy" "--count 5 --population" "--population italy"
+    "--count 5 --sex F" "--count 5 --population window --born 1950-1960" "--count 5 --abroad 5"
+    "--count 5 --population italy --sex x" "--count 5 --population italy --sex FM"
+    "--count 5 --population italy --born 1899-1950" "--count 5 --population italy --born 1990-1980"
+    "--count 5 --population italy --born 1990" "--count 5 --population italy --born 3000-3001"
+    "--count 5 --population italy --abroad 100.5" "--count 5 --population italy --abroad -1"
+    "--count 5 --population italy --abroad 5%" "--count 5 --population italy --sex F --sex M"
 )
 for arguments in "${refused[@]}"; do
     # shellcheck disable=SC2086 # the words of each case are its arguments

@@ -1,9 +1,10 @@
-// make-directory COMUNI_TSV PLACES_TSV OUTPUT_DB
+// make-directory COMUNI_TSV PLACES_TSV [POPULATION_TSV] OUTPUT_DB
 // Builds the municipality directory from the UTF-8 lists in data/comuni.tsv and data/places.tsv:
 // table Comuni with its index COMUNI2L for the type-ahead, and beside it table Places with every
-// place's life, which the type-ahead never reads. The database is written to a temporary file
-// beside OUTPUT_DB and renamed over it only when complete, so a failed run leaves the previous file
-// (or none), never half of one.
+// place's life, which the type-ahead never reads; with data/population.tsv, table Populations with
+// the population of each municipality by code, by which the population italy weighs places. The
+// database is written to a temporary file beside OUTPUT_DB and renamed over it only when complete,
+// so a failed run leaves the previous file (or none), never half of one.
 
 #include <sqlite3.h>
 
@@ -30,6 +31,13 @@ struct Row {
 
 // One line of places.tsv, its fields in the file's order.
 using PlaceRow = std::array<std::string, 6>;
+
+constexpr std::string_view populationHeader = "code\tpopulation";
+
+struct PopulationRow {
+    std::string code;
+    long long population = 0;
+};
 
 bool fail(const std::string& message) {
     std::fprintf(stderr, "make-directory: %s\n", message.c_str());
@@ -130,6 +138,31 @@ bool readPlaces(const std::string& path, std::vector<PlaceRow>& rows) {
     return true;
 }
 
+bool readPopulations(const std::string& path, std::vector<PopulationRow>& rows) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return fail("cannot read " + path);
+    }
+    std::string line;
+    if (!std::getline(in, line) || line != populationHeader) {
+        return fail(path + ": the first line is not the header " + std::string(populationHeader));
+    }
+    for (int number = 2; std::getline(in, line); ++number) {
+        std::array<std::string, 2> fields;
+        const std::string& figure = fields[1];
+        if (!splitTabs(line, fields) || fields[0].empty() || figure.empty() || figure.size() > 9 ||
+            figure.find_first_not_of("0123456789") != std::string::npos) {
+            return fail(path + ":" + std::to_string(number) +
+                        ": expected a code and a whole number separated by a tab");
+        }
+        rows.push_back({fields[0], std::stoll(figure)});
+    }
+    if (rows.empty()) {
+        return fail(path + ": no populations");
+    }
+    return true;
+}
+
 bool exec(sqlite3* db, const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -189,8 +222,36 @@ bool insertPlaces(sqlite3* db, const std::vector<PlaceRow>& rows) {
     return ok;
 }
 
+bool insertPopulations(sqlite3* db, const std::vector<PopulationRow>& rows) {
+    if (rows.empty()) {
+        return true;
+    }
+    if (!exec(db, "CREATE TABLE Populations (code TEXT NOT NULL, population INTEGER NOT NULL)")) {
+        return false;
+    }
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO Populations (code, population) VALUES (?1, ?2)", -1,
+                           &insert, nullptr) != SQLITE_OK) {
+        return fail(sqlite3_errmsg(db));
+    }
+    bool ok = true;
+    for (const PopulationRow& row : rows) {
+        sqlite3_bind_text(insert, 1, row.code.data(), static_cast<int>(row.code.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 2, row.population);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            ok = fail(sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return ok;
+}
+
 bool writeDatabase(const std::string& path, const std::vector<Row>& rows,
-                   const std::vector<PlaceRow>& places) {
+                   const std::vector<PlaceRow>& places,
+                   const std::vector<PopulationRow>& populations) {
     sqlite3* db = nullptr;
     const int opened =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -208,7 +269,7 @@ bool writeDatabase(const std::string& path, const std::vector<Row>& rows,
                              "\"end\" TEXT NOT NULL)") &&
                     insertPlaces(db, places) &&
                     exec(db, "CREATE INDEX PlacesByCode ON Places(code, \"begin\")") &&
-                    exec(db, "COMMIT");
+                    insertPopulations(db, populations) && exec(db, "COMMIT");
     if (sqlite3_close(db) != SQLITE_OK) {
         return fail(path + ": " + sqlite3_errmsg(db));
     }
@@ -218,21 +279,24 @@ bool writeDatabase(const std::string& path, const std::vector<Row>& rows,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make-directory COMUNI_TSV PLACES_TSV OUTPUT_DB\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: make-directory COMUNI_TSV PLACES_TSV [POPULATION_TSV] OUTPUT_DB\n");
         return 2;
     }
-    const std::string output = argv[3];
+    const std::string output = argv[argc - 1];
     const std::string partial = output + ".partial";
 
     std::vector<Row> rows;
     std::vector<PlaceRow> places;
-    if (!readRows(argv[1], rows) || !readPlaces(argv[2], places)) {
+    std::vector<PopulationRow> populations;
+    if (!readRows(argv[1], rows) || !readPlaces(argv[2], places) ||
+        (argc == 5 && !readPopulations(argv[3], populations))) {
         return 1;
     }
     std::error_code error;
     std::filesystem::remove(partial, error);
-    if (!writeDatabase(partial, rows, places)) {
+    if (!writeDatabase(partial, rows, places, populations)) {
         std::filesystem::remove(partial, error);
         return 1;
     }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "bulk/format_text.h"
+#include "generator/italy_person.h"
+
+#include <array>
+#include <string>
+
+// Writes persons of the population italy as UTF-8 rows, in the fields and formats of the window's
+// persons (see PersonFormatter): every name, place and residence is escaped here once.
+class ItalyFormatter {
+public:
+    ItalyFormatter(OutputFormat format, const ItalyTables& tables);
+
+    std::string prologue(bool header) const { return frame_.prologue(header); }
+    std::string epilogue() const { return frame_.epilogue(); }
+
+    // Writes one row at `at` and returns its end; `at` must have rowRoom() bytes of room.
+    char* writeRow(char* at, const ItalyPerson& person, bool firstOfRun) const;
+    std::size_t rowRoom() const { return rowRoom_; }
+
+private:
+    FormatFrame frame_;
+    RowPieces surnames_; // the row's start to the given name's value
+    RowPieces female_;   // the given name to the birth date's value
+    RowPieces male_;
+    std::array<RowPiece, 2> sexes_; // the date's end to the birthplace's value: M, F
+    RowPieces places_;              // birthplace, province and code to the mobile's value
+    RowPieces addressHeads_;        // the mobile's end into the address, to the street
+    RowPieces addressTails_;        // the house number's end to the tax code's value
+    RowPieces streets_;             // the street and the space after it
+    RowPiece rowEnd_;               // the tax code's end to the row's
+    std::size_t rowRoom_ = 0;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "directory/municipality_store.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larvanto {
+
+// The resident population of each municipality by cadastral code, from table Populations of a
+// directory file (columns code and population), read once into memory as untrusted input.
+class Populations {
+public:
+    static constexpr std::int64_t MaxPopulation = 100'000'000;
+
+    struct Limits {
+        std::int64_t maxRows = 100'000;
+        std::size_t maxFieldBytes = 256;
+        int maxValueBytes = 1 << 20;
+    };
+
+    // Nothing when the directory has no such table. Populations must be a real table with the
+    // columns code and population and hold between one and maxRows rows, each a code of a capital
+    // letter and three digits, given once, and a whole number from 0 to MaxPopulation. Anything
+    // else fails with one line that names the row, or the table, and what is wrong.
+    static StoreResult<std::optional<Populations>> read(const MunicipalityStore& store,
+                                                        const Limits& limits);
+    static StoreResult<std::optional<Populations>> read(const MunicipalityStore& store) {
+        return read(store, Limits{});
+    }
+
+    // Today's name of each municipality of table Comuni by its cadastral code (UTF-8), in the
+    // table's order: the columns COMU_COD and COMU_DESCR alone, each field checked as the
+    // directory check wants it (DirectoryAudit), under the same bounds.
+    struct TodaysName {
+        std::string code;
+        std::string name;
+    };
+    static StoreResult<std::vector<TodaysName>> todaysNames(const MunicipalityStore& store,
+                                                            const Limits& limits);
+    static StoreResult<std::vector<TodaysName>> todaysNames(const MunicipalityStore& store) {
+        return todaysNames(store, Limits{});
+    }
+
+    std::optional<std::uint32_t> of(std::string_view code) const;
+    // The middle figure; of an even number of them, the mean of the two middle ones, rounded down.
+    std::uint32_t median() const { return median_; }
+    std::size_t size() const { return figures_.size(); }
+
+private:
+    struct Figure {
+        std::uint32_t code; // the four units, one byte each
+        std::uint32_t population;
+    };
+    std::vector<Figure> figures_; // by code
+    std::uint32_t median_ = 0;
+};
+
+} // namespace larvanto

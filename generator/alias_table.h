@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A weighted draw in constant time (Vose's alias method), in integers so that the same weights give
+// the same draws on every machine. Column i is taken with probability 1/n; within it, the entry
+// itself when a second uniform number in [0, total) falls below its threshold, else its alias.
+// Both numbers come from one 64-bit output (its high and low halves), so either is off the exact
+// probability by less than 2^-32.
+class AliasTable {
+public:
+    AliasTable() = default;
+    // Weights need not be normalised; their sum must be from 1 to 2^32 - 1, and there may be at
+    // most 2^32 - 1 of them. Entries of weight 0 are never drawn.
+    explicit AliasTable(std::span<const std::uint32_t> weights);
+
+    std::uint32_t size() const { return static_cast<std::uint32_t>(columns_.size()); }
+    std::uint64_t total() const { return total_; }
+
+    // The entry drawn by one 64-bit random output.
+    std::uint32_t draw(std::uint64_t bits) const {
+        const auto column = static_cast<std::uint32_t>(((bits >> 32) * size()) >> 32);
+        const auto below = static_cast<std::uint32_t>(((bits & 0xffffffffULL) * total_) >> 32);
+        const Column& c = columns_[column];
+        return below < c.threshold ? column : c.alias;
+    }
+
+private:
+    struct Column {
+        std::uint32_t threshold = 0; // 0 to total
+        std::uint32_t alias = 0;
+    };
+    std::vector<Column> columns_;
+    std::uint64_t total_ = 0;
+};

@@ -1,0 +1,412 @@
+#include "core/civil_days.h"
+#include "draw_statistics.h"
+#include "generator/alias_table.h"
+#include "generator/italy_names.h"
+#include "generator/italy_person.h"
+#include "generator/italy_shares.h"
+#include "generator/person_blocks.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+std::int32_t day(const QString& iso) {
+    return DaysFromCivil(iso.left(4).toInt(), iso.mid(5, 2).toInt(), iso.mid(8, 2).toInt());
+}
+
+ItalyPlace place(const char* code, const char* name, const QString& begin, const QString& end,
+                 std::uint32_t weight) {
+    ItalyPlace p;
+    p.code = code;
+    p.name = name;
+    p.province = "XX";
+    p.begin = day(begin);
+    p.end = day(end);
+    p.weight = weight;
+    return p;
+}
+
+// Lives as the archive gives them: Lu and Cuccaro Monferrato end on the day Lu e Cuccaro
+// Monferrato begins; Ciampino was made from Marino's land; Yugoslavia ended while Croatia, as
+// the archive counts states, goes on.
+std::vector<ItalyPlace> fixtureMunicipalities() {
+    return {place("E712", "Lu", "1861-03-17", "2019-02-01", 1000),
+            place("D194", "Cuccaro Monferrato", "1863-02-16", "2019-02-01", 1000),
+            place("M420", "Lu e Cuccaro Monferrato", "2019-02-01", "9999-12-31", 1000),
+            place("M272", "Ciampino", "1974-10-15", "9999-12-31", 1000),
+            place("E958", "Marino", "1871-01-15", "9999-12-31", 1000)};
+}
+
+std::vector<ItalyPlace> fixtureStates() {
+    return {place("Z118", "Repubblica Socialista Federale di Jugoslavia", "1861-01-01",
+                  "2004-01-01", 1),
+            place("Z149", "Croazia", "1861-01-01", "9999-12-31", 1)};
+}
+
+std::vector<ItalyResidence> fixtureResidences() {
+    return {{"Marino", 3}, {"Ciampino", 1}};
+}
+
+ItalySettings settingsOf(std::uint32_t women, std::uint32_t abroad, const QString& first,
+                         const QString& last) {
+    return {women, abroad, day(first), day(last)};
+}
+
+ItalyTables fixtureTables(const ItalySettings& settings,
+                          std::vector<ItalyPlace> municipalities = fixtureMunicipalities(),
+                          std::vector<ItalyPlace> states = fixtureStates()) {
+    auto made = ItalyTables::make(std::move(municipalities), std::move(states), fixtureResidences(),
+                                  italyNames(), settings);
+    if (auto* error = std::get_if<std::string>(&made))
+        qFatal("fixture tables: %s", error->c_str());
+    return std::get<ItalyTables>(std::move(made));
+}
+
+// The codes drawn for births on one day.
+std::set<std::string> drawnOn(const ItalyTables& tables, bool abroad, std::int32_t onDay,
+                              int draws) {
+    RandomSource source = blockSource(7, 0);
+    std::set<std::string> codes;
+    for (int i = 0; i < draws; ++i)
+        codes.insert(tables.places()[tables.drawBirthplace(source, abroad, onDay)].code);
+    return codes;
+}
+
+const NameList::Name* find(const NameList& list, const char* text) {
+    for (const NameList::Name& name : list.names) {
+        if (name.utf8 == text)
+            return &name;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<std::uint32_t>)
+
+class TestItaly : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aliasTableGivesEachItsWeight_data();
+    void aliasTableGivesEachItsWeight();
+    void namesHoldTheSpecialForms();
+    void namesRefuseAFaultyList_data();
+    void namesRefuseAFaultyList();
+    void percentages_data();
+    void percentages();
+    void defaultSharesAreTheSourcesFigures();
+    void birthplaceExistsOnTheDay_data();
+    void birthplaceExistsOnTheDay();
+    void fallBackKeepsTheWeights();
+    void tablesRefuseADayWithoutPlaces_data();
+    void tablesRefuseADayWithoutPlaces();
+    void settingsAtTheirExtremes_data();
+    void settingsAtTheirExtremes();
+    void sharesComeOutAsSet();
+};
+
+// Every column and every threshold value, once each: the entries' counts must be their weights
+// times the number of columns, exactly.
+void TestItaly::aliasTableGivesEachItsWeight_data() {
+    QTest::addColumn<std::vector<std::uint32_t>>("weights");
+    QTest::newRow("one") << std::vector<std::uint32_t>{5};
+    QTest::newRow("equal") << std::vector<std::uint32_t>{2, 2, 2, 2};
+    QTest::newRow("uneven") << std::vector<std::uint32_t>{1, 7, 3, 0, 12, 5, 1};
+    QTest::newRow("one takes nearly all") << std::vector<std::uint32_t>{1, 1, 997, 1};
+    QTest::newRow("zeros around") << std::vector<std::uint32_t>{0, 9, 0, 0, 4, 0};
+}
+
+void TestItaly::aliasTableGivesEachItsWeight() {
+    QFETCH(std::vector<std::uint32_t>, weights);
+    const AliasTable table(weights);
+    const std::uint64_t n = weights.size();
+    const std::uint64_t total = table.total();
+    std::vector<std::uint64_t> counts(n, 0);
+    for (std::uint64_t column = 0; column < n; ++column) {
+        // The smallest halves that map to this column and to each value below total.
+        const std::uint64_t high = ((column << 32) + n - 1) / n;
+        for (std::uint64_t below = 0; below < total; ++below) {
+            const std::uint64_t low = ((below << 32) + total - 1) / total;
+            ++counts[table.draw((high << 32) | low)];
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        QCOMPARE(counts[i], weights[i] * n);
+}
+
+void TestItaly::namesHoldTheSpecialForms() {
+    const ItalyNames& names = italyNames();
+    QVERIFY(names.female.names.size() >= 150);
+    QVERIFY(names.male.names.size() >= 150);
+    QVERIFY(names.surnames.names.size() >= 500);
+    // The lists' lines and then their additions, as written, with their weights.
+    QCOMPARE(names.male.names.front().utf8, std::string("Giuseppe"));
+    QCOMPARE(names.female.names.front().utf8, std::string("Maria"));
+    QCOMPARE(names.surnames.names.front().utf8, std::string("Rossi"));
+    QCOMPARE(names.surnames.names.front().weight, std::uint32_t(100000));
+    for (const char* surname : {"D'Angelo", "De Luca", "Dell'Acqua", "Giuffrè", "Re", "Ioio"})
+        QVERIFY2(find(names.surnames, surname), surname);
+    for (const char* male : {"Nicolò", "Noè", "Mosè", "Francesco", "Pier Paolo"})
+        QVERIFY2(find(names.male, male), male);
+    QVERIFY(find(names.female, "Anna Maria"));
+    // Shown as written; read for the tax code with its accented vowel as the plain one.
+    QCOMPARE(find(names.male, "Noè")->text, std::u16string(u"Noe"));
+    QCOMPARE(find(names.surnames, "D'Angelo")->text, std::u16string(u"D'Angelo"));
+    QVERIFY(!find(names.female, "Noè"));
+}
+
+void TestItaly::namesRefuseAFaultyList_data() {
+    QTest::addColumn<QByteArray>("female");
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray added = "list\tname\tweight\twhy\n";
+    QTest::newRow("header") << QByteArray("name\tcount\nAnna\t5\n") << added
+                            << "given_names_female.tsv:1: the header is not name\tweight";
+    QTest::newRow("weight 0") << QByteArray("name\tweight\nAnna\t5\nRosa\t0\n") << added
+                              << "given_names_female.tsv:3: a weight of 0 or none";
+    QTest::newRow("weight not a number")
+        << QByteArray("name\tweight\nAnna\t5x\n") << added
+        << "given_names_female.tsv:2: a weight that is not a whole number up to 10^8";
+    QTest::newRow("no line end") << QByteArray("name\tweight\nAnna\t5") << added
+                                 << "given_names_female.tsv:1: no line end at the end";
+    QTest::newRow("space around a name") << QByteArray("name\tweight\nAnna \t5\n") << added
+                                         << "given_names_female.tsv:2: an empty name, or one "
+                                            "with spaces around it";
+    QTest::newRow("not UTF-8") << QByteArray("name\tweight\nAnn\xe0\t5\n") << added
+                               << "given_names_female.tsv:2: a name that is not UTF-8 text";
+    QTest::newRow("unknown list") << QByteArray("name\tweight\nAnna\t5\n")
+                                  << added + "girls\tNoemi\t5\tform\n"
+                                  << "names_added.tsv:2: a list other than female, male or "
+                                     "surnames";
+}
+
+void TestItaly::namesRefuseAFaultyList() {
+    QFETCH(QByteArray, female);
+    QFETCH(QByteArray, added);
+    QFETCH(QString, message);
+    const std::string list = "name\tweight\nRossi\t3\n";
+    try {
+        parseItalyNames(female.toStdString(), list, list, added.toStdString());
+        QFAIL("parsed");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+}
+
+void TestItaly::percentages_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("millionths"); // -1: refused
+
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("100") << "100" << 1000000;
+    QTest::newRow("7.6") << "7.6" << 76000;
+    QTest::newRow("51.02") << "51.02" << 510200;
+    QTest::newRow("four decimals") << "0.0001" << 1;
+    QTest::newRow("100.0000") << "100.0000" << 1000000;
+    QTest::newRow("leading zeros") << "007" << 70000;
+    QTest::newRow("over 100") << "100.0001" << -1;
+    QTest::newRow("five decimals") << "1.00001" << -1;
+    QTest::newRow("a comma") << "7,6" << -1;
+    QTest::newRow("a sign") << "-1" << -1;
+    QTest::newRow("a percent sign") << "10%" << -1;
+    QTest::newRow("point alone") << "5." << -1;
+    QTest::newRow("no whole part") << ".5" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("1000") << "1000" << -1;
+}
+
+void TestItaly::percentages() {
+    QFETCH(QString, text);
+    QFETCH(int, millionths);
+    const auto parsed = parsePercent(text.toStdString());
+    QCOMPARE(parsed ? int(*parsed) : -1, millionths);
+}
+
+// data/shares.tsv: ISTAT's 51.02 % women and 7.6 % born abroad.
+void TestItaly::defaultSharesAreTheSourcesFigures() {
+    QCOMPARE(defaultItalyShares().women, std::uint32_t(510200));
+    QCOMPARE(defaultItalyShares().abroad, std::uint32_t(76000));
+}
+
+// A place is drawn on day D exactly when begin <= D < end.
+void TestItaly::birthplaceExistsOnTheDay_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("exists");
+
+    const struct {
+        const char* code;
+        const char* date;
+        bool exists;
+    } cases[] = {
+        {"E712", "1861-03-17", true},  {"D194", "1863-02-15", false}, {"D194", "1863-02-16", true},
+        {"E712", "2019-01-31", true},  {"E712", "2019-02-01", false}, {"D194", "2019-01-31", true},
+        {"D194", "2019-02-01", false}, {"M420", "2019-01-31", false}, {"M420", "2019-02-01", true},
+        {"M420", "2019-02-02", true},  {"M272", "1974-10-14", false}, {"M272", "1974-10-15", true},
+        {"M272", "1974-10-16", true},  {"E958", "1974-10-14", true},  {"E958", "2019-02-01", true},
+        {"Z118", "2003-12-31", true},  {"Z118", "2004-01-01", false}, {"Z149", "2003-12-31", true},
+        {"Z149", "2004-01-01", true},  {"Z118", "1861-01-01", true},  {"Z149", "1960-06-01", true},
+    };
+    for (const auto& c : cases)
+        QTest::addRow("%s on %s", c.code, c.date) << c.code << c.date << c.exists;
+}
+
+void TestItaly::birthplaceExistsOnTheDay() {
+    QFETCH(QString, code);
+    QFETCH(QString, date);
+    QFETCH(bool, exists);
+    const ItalyTables tables = fixtureTables(settingsOf(510200, 76000, "1861-03-17", "2026-12-31"));
+    const bool state = code.startsWith('Z');
+    const auto drawn = drawnOn(tables, state, day(date), 2000);
+    QCOMPARE(drawn.count(code.toStdString()) == 1, exists);
+    for (const std::string& other : drawn) {
+        const auto& places = tables.places();
+        const auto at = std::find_if(places.begin(), places.end(),
+                                     [&](const ItalyPlace& p) { return p.code == other; });
+        QVERIFY2(at->existsOn(day(date)), other.c_str());
+    }
+}
+
+// A place of the day that the alias table next to never reaches is still drawn by its weight.
+void TestItaly::fallBackKeepsTheWeights() {
+    const std::vector<ItalyPlace> municipalities = {
+        place("A001", "Gone", "1861-03-17", "1900-01-01", 0x7fffffff),
+        place("A002", "Rare", "1861-03-17", "9999-12-31", 1),
+        place("A003", "Rarer", "1861-03-17", "9999-12-31", 3)};
+    const ItalyTables tables =
+        fixtureTables(settingsOf(0, 0, "1950-01-01", "1950-12-31"), municipalities, {});
+    RandomSource source = blockSource(3, 1);
+    std::map<std::string, int> counts;
+    for (int i = 0; i < 8000; ++i)
+        ++counts[tables.places()[tables.drawBirthplace(source, false, day("1950-06-01"))].code];
+    QCOMPARE(counts.count("A001"), std::size_t(0));
+    QVERIFY(chiSquare({double(counts["A002"]), double(counts["A003"])}, {2000.0, 6000.0}) <
+            chiSquareBound(1));
+}
+
+void TestItaly::tablesRefuseADayWithoutPlaces_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("abroad");
+    QTest::addColumn<bool>("withStates");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("before the first municipality")
+        << "1861-03-16"
+        << "1900-12-31" << 76000 << true
+        << "no municipality existed on 1861-03-16, a day of the birth dates";
+    QTest::newRow("up to the last day of the municipality") << "1900-01-01"
+                                                            << "2019-01-31" << 0 << true << "";
+    QTest::newRow("past its last day")
+        << "1900-01-01"
+        << "2019-02-01" << 0 << true
+        << "no municipality existed on 2019-02-01, a day of the birth dates";
+    QTest::newRow("states needed") << "1900-01-01"
+                                   << "1900-12-31" << 1 << false
+                                   << "no foreign state existed on 1900-01-01, a day of the birth "
+                                      "dates";
+    QTest::newRow("no state needed") << "1900-01-01"
+                                     << "1900-12-31" << 0 << false << "";
+    QTest::newRow("no municipality needed")
+        << "1800-01-01"
+        << "1800-12-31" << 1000000 << false
+        << "no foreign state existed on 1800-01-01, a day of the birth dates";
+}
+
+void TestItaly::tablesRefuseADayWithoutPlaces() {
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(int, abroad);
+    QFETCH(bool, withStates);
+    QFETCH(QString, message);
+    // Only Lu: it exists from 1861-03-17 until 2019-02-01.
+    std::vector<ItalyPlace> municipalities = {fixtureMunicipalities().front()};
+    auto made = ItalyTables::make(
+        municipalities, withStates ? fixtureStates() : std::vector<ItalyPlace>{},
+        fixtureResidences(), italyNames(), settingsOf(510200, std::uint32_t(abroad), first, last));
+    const auto* error = std::get_if<std::string>(&made);
+    QCOMPARE(error ? QString::fromStdString(*error) : QString(), message);
+}
+
+void TestItaly::settingsAtTheirExtremes_data() {
+    QTest::addColumn<int>("women");
+    QTest::addColumn<int>("abroad");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+
+    QTest::newRow("men only, none abroad") << 0 << 0 << "1940-01-01"
+                                           << "2000-12-31";
+    QTest::newRow("women only, all abroad") << 1000000 << 1000000 << "1940-01-01"
+                                            << "2000-12-31";
+    QTest::newRow("one year") << 510200 << 76000 << "1975-01-01"
+                              << "1975-12-31";
+    QTest::newRow("one day, in the first year") << 510200 << 76000 << "1900-01-01"
+                                                << "1900-01-01";
+}
+
+void TestItaly::settingsAtTheirExtremes() {
+    QFETCH(int, women);
+    QFETCH(int, abroad);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    const ItalyTables tables =
+        fixtureTables(settingsOf(std::uint32_t(women), std::uint32_t(abroad), first, last));
+    RandomSource source = blockSource(11, 5);
+    ItalyPerson person;
+    std::set<std::int32_t> days;
+    int female = 0;
+    int born = 0;
+    const int persons = 5000;
+    for (int i = 0; i < persons; ++i) {
+        makeItalyPerson(source, tables, person);
+        female += person.female ? 1 : 0;
+        const bool state = person.birthplace >= tables.municipalities();
+        QCOMPARE(state, person.abroad);
+        born += person.abroad ? 1 : 0;
+        QVERIFY(person.birthDay >= day(first) && person.birthDay <= day(last));
+        QCOMPARE(DaysFromCivil(person.birthDate), person.birthDay);
+        days.insert(person.birthDay);
+        const NameList& given = person.female ? italyNames().female : italyNames().male;
+        QVERIFY(person.givenName < given.names.size());
+        QCOMPARE(person.taxCode[8], u"ABCDEHLMPRST"[person.birthDate.month - 1]);
+    }
+    if (women == 0 || women == 1000000)
+        QCOMPARE(female, women == 0 ? 0 : persons);
+    if (abroad == 0 || abroad == 1000000)
+        QCOMPARE(born, abroad == 0 ? 0 : persons);
+    // Every day of a range this short comes up.
+    if (day(last) - day(first) < 366)
+        QCOMPARE(int(days.size()), day(last) - day(first) + 1);
+}
+
+// 200,000 persons at the default shares: women and the born abroad within a hair of the figures
+// (a fair draw lands this far off about once in a million).
+void TestItaly::sharesComeOutAsSet() {
+    const ItalyTables tables = fixtureTables(settingsOf(510200, 76000, "1940-01-01", "2000-12-31"));
+    ItalyPerson person;
+    const int persons = 200000;
+    int female = 0;
+    int abroad = 0;
+    for (int block = 0; block < persons / 4096 + 1; ++block) {
+        RandomSource source = blockSource(42, std::uint64_t(block));
+        for (int i = 0; i < 4096 && block * 4096 + i < persons; ++i) {
+            makeItalyPerson(source, tables, person);
+            female += person.female ? 1 : 0;
+            abroad += person.abroad ? 1 : 0;
+        }
+    }
+    QVERIFY(chiSquare({double(female), double(persons - female)},
+                      {persons * 0.5102, persons * 0.4898}) < chiSquareBound(1));
+    QVERIFY(chiSquare({double(abroad), double(persons - abroad)},
+                      {persons * 0.076, persons * 0.924}) < chiSquareBound(1));
+}
+
+QTEST_APPLESS_MAIN(TestItaly)
+#include "test_italy.moc"
