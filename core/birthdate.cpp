@@ -10,15 +10,6 @@ constexpr char16_t kSeparator = u'/';
 constexpr int kFirstYear = 100;
 constexpr int kLastYear = 9999;
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // Reads a run of minDigits to maxDigits ASCII digits at pos and moves pos past it.
 std::optional<int> ReadNumber(std::u16string_view text, std::size_t& pos, int minDigits,
                               int maxDigits) {
@@ -46,6 +37,17 @@ bool ReadSeparator(std::u16string_view text, std::size_t& pos) {
 }
 
 } // namespace
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
 
 std::optional<DateValue> ReadDate(std::u16string_view text) {
     std::size_t pos = 0;

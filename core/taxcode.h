@@ -12,3 +12,8 @@
 std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view Nome,
                              const DateValue& DataNascita, std::u16string_view Sesso,
                              std::u16string_view Provincia);
+
+// The check letter of a code from its first 15 units (fewer count as past the end, more are not
+// read), as CalcoloCodFis computes it: the one computation for the codes it makes and those it
+// reads, omocodes included.
+char16_t LetteraControllo(std::u16string_view codice);

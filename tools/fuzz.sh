@@ -13,11 +13,11 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 flags+=" -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBUILD_TESTING=OFF -DLARVANTO_FUZZ=ON -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-cmake --build "$build" -j8 --target fuzz_taxcode fuzz_birthdate
+cmake --build "$build" -j8 --target fuzz_taxcode fuzz_birthdate fuzz_taxcode_check
 
 mkdir -p "$build/findings"
 status=0
-for target in taxcode birthdate; do
+for target in taxcode birthdate taxcode_check; do
     # New inputs go to a corpus in the build folder, so the seeds in the tree stay as they are.
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
