@@ -63,8 +63,7 @@ std::optional<DateValue> ReadDate(std::u16string_view text) {
     if (!year || pos != text.size()) {
         return std::nullopt;
     }
-    if (*year < kFirstYear || *year > kLastYear || *month < 1 || *month > 12 || *day < 1 ||
-        *day > DaysInMonth(*year, *month)) {
+    if (*year < kFirstYear || *year > kLastYear || !IsRealDate(*year, *month, *day)) {
         return std::nullopt;
     }
     return DateValue{*year, *month, *day};

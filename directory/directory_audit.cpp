@@ -1,170 +1,46 @@
 #include "directory/directory_audit.h"
 
-#include "core/utf8.h"
+#include "directory/untrusted_table.h"
 
 #include <sqlite3.h>
 
 #include <array>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <utility>
 
 namespace larvanto {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace untrusted;
 
 constexpr std::array<const char*, 3> columns = {"COMU_DESCR", "COMU_PROV", "COMU_COD"};
-
-StoreError unfit(std::string description) {
-    return {SQLITE_CONSTRAINT, std::move(description)};
-}
-
-// Interrupts the connection's statements once the deadline has passed, from a thread of its own,
-// so that whatever progress handler the connection has stays in place. SQLite looks at the
-// interrupt between virtual machine steps, so a statement that would run for long ends with
-// SQLITE_INTERRUPT; the interrupt is repeated until the guard ends, as one that falls between two
-// statements is cleared by the next.
-class DeadlineGuard {
-public:
-    DeadlineGuard(sqlite3* db, Clock::duration limit)
-        : end_(Clock::now() + limit), watcher_([this, db] { watch(db); }) {}
-    ~DeadlineGuard() {
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        watcher_.join();
-    }
-    DeadlineGuard(const DeadlineGuard&) = delete;
-    DeadlineGuard& operator=(const DeadlineGuard&) = delete;
-
-    bool passed() const { return Clock::now() > end_; }
-
-private:
-    void watch(sqlite3* db) {
-        std::unique_lock lock(mutex_);
-        if (changed_.wait_until(lock, end_, [this] { return done_; })) {
-            return;
-        }
-        while (!done_) {
-            sqlite3_interrupt(db);
-            changed_.wait_for(lock, std::chrono::microseconds(100), [this] { return done_; });
-        }
-    }
-
-    const Clock::time_point end_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::thread watcher_; // last: it starts on the members above
-};
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool prepared() const { return prepared_ == SQLITE_OK; }
-    sqlite3_stmt* get() const { return statement_; }
-    int step() const { return sqlite3_step(statement_); }
-    StoreError error() const { return {sqlite3_errcode(db_), sqlite3_errmsg(db_)}; }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    int prepared_ = SQLITE_ERROR;
-};
-
-bool isUtf8(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const std::size_t length = firstUtf8Sequence(bytes).length;
-        if (length == 0) {
-            return false;
-        }
-        bytes.remove_prefix(length);
-    }
-    return true;
-}
-
-// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in UTF-8). Tabs and line
-// breaks would break the rows of every output format.
-bool holdsControl(std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            return true;
-        }
-        if (c == 0xC2 && i + 1 < utf8.size()) {
-            const auto next = static_cast<unsigned char>(utf8[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 std::string rowName(std::int64_t row) {
     return "row " + std::to_string(row) + " of table Comuni";
 }
 
-// Steps a query that must find a row: no row is the file's fault, a failed step SQLite's.
-StoreResult<void> requireRow(Statement& query, std::string missing) {
-    const int stepped = query.step();
-    if (stepped == SQLITE_DONE) {
-        return unfit(std::move(missing));
-    }
-    if (stepped != SQLITE_ROW) {
-        return query.error();
-    }
-    return {};
-}
-
 StoreResult<void> checkTable(sqlite3* db) {
-    Statement schema(db, "SELECT type, sql FROM sqlite_master"
-                         " WHERE name = 'Comuni' COLLATE NOCASE AND type IN ('table', 'view')");
-    if (!schema.prepared()) {
-        return schema.error();
+    auto kind = tableKind(db, "Comuni");
+    if (!kind) {
+        return kind.error();
     }
-    if (auto found = requireRow(schema, "the directory has no table Comuni"); !found) {
-        return found;
-    }
-    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 0));
-    const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1));
-    if (type && std::string_view(type) == "view") {
+    switch (kind.value()) {
+    case TableKind::Missing:
+        return unfit("the directory has no table Comuni");
+    case TableKind::View:
         return unfit("Comuni is a view, not a table");
-    }
-    if (sql && sqlite3_strnicmp(sql, "CREATE VIRTUAL", 14) == 0) {
+    case TableKind::Virtual:
         return unfit("Comuni is a virtual table, not a table");
+    case TableKind::Table:
+        break;
     }
     return {};
 }
 
 StoreResult<void> checkColumns(sqlite3* db) {
-    for (const char* column : columns) {
-        Statement info(db, "SELECT 1 FROM pragma_table_info('Comuni') WHERE name = ?1 COLLATE "
-                           "NOCASE");
-        if (!info.prepared()) {
-            return info.error();
-        }
-        sqlite3_bind_text(info.get(), 1, column, -1, SQLITE_STATIC);
-        if (auto found = requireRow(info, std::string("table Comuni has no column ") + column);
-            !found) {
-            return found;
-        }
-    }
-    return {};
+    return requireColumns(db, "Comuni", {columns[0], columns[1], columns[2]});
 }
 
 StoreResult<void> checkIndex(sqlite3* db) {
@@ -175,38 +51,6 @@ StoreResult<void> checkIndex(sqlite3* db) {
         return index.error();
     }
     return requireRow(index, "table Comuni has no index COMUNI2L");
-}
-
-// What is wrong with one field, if anything. Messages are put together only for the row that
-// fails: the check runs over every field of a table of thousands before the first person.
-std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes) {
-    switch (sqlite3_column_type(rows, column)) {
-    case SQLITE_NULL:
-        return " is NULL";
-    case SQLITE_BLOB:
-        return " holds bytes, not text";
-    default:
-        break;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
-    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
-    const std::string_view value(text ? text : "", text ? size : 0);
-    if (value.empty()) {
-        return " is empty";
-    }
-    if (value.size() > maxFieldBytes) {
-        std::string fault = " is longer than ";
-        fault += std::to_string(maxFieldBytes);
-        fault += " bytes";
-        return fault;
-    }
-    if (!isUtf8(value)) {
-        return " is not UTF-8 text";
-    }
-    if (holdsControl(value)) {
-        return " holds a control character";
-    }
-    return std::nullopt;
 }
 
 StoreResult<void> checkRows(sqlite3* db, std::int64_t maxRows, std::size_t maxFieldBytes,

@@ -65,6 +65,7 @@ private:
 
 class MunicipalityCursor;
 class DirectoryAudit;
+class PlaceLives;
 
 // The open directory file (the window's `Db`), read as a file that others may change: read-only,
 // through a VFS that creates, writes and deletes nothing beside it (no journal, -wal or -shm of
@@ -103,8 +104,9 @@ public:
     void close() { connection_.reset(); }
 
 private:
-    // Reads the whole table through the connection before anything trusts it.
+    // Read whole tables through the connection, as untrusted input.
     friend class DirectoryAudit;
+    friend class PlaceLives;
 
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}

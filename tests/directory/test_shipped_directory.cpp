@@ -16,7 +16,8 @@ QString ToQ(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
 
-// name, province and code of every line after the header.
+// Every line after the header: name, province and code of comuni.tsv, or the six fields of
+// places.tsv.
 QStringList ReadList(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -29,18 +30,18 @@ QStringList ReadList(const QString& path) {
     return lines;
 }
 
-// Every row of the table, read past the store, as name TAB province TAB code.
-QStringList ReadTable(const QString& path) {
+// Every row the query gives, read past the store, its columns joined by tabs.
+QStringList ReadTable(const QString& path,
+                      const char* query = "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni") {
     QStringList rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni", -1, &statement,
-                           nullptr);
+        sqlite3_prepare_v2(db, query, -1, &statement, nullptr);
         while (statement && sqlite3_step(statement) == SQLITE_ROW) {
             QStringList fields;
-            for (int column = 0; column < 3; ++column) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
                 fields << QString::fromUtf8(
                     reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
             }
@@ -60,6 +61,8 @@ class TestShippedDirectory : public QObject {
 private slots:
     void initTestCase();
     void holdsTheIstatList();
+    void keepsTheTypeAheadsTableAsItWas();
+    void holdsEveryPlaceWithItsLife();
     void knownMunicipality_data();
     void knownMunicipality();
     void twoLettersLandOnAPrefix();
@@ -101,6 +104,31 @@ void TestShippedDirectory::holdsTheIstatList() {
     sortedRows.sort();
     sortedList.sort();
     QCOMPARE(sortedRows, sortedList);
+}
+
+// The places' lives sit in a table of their own: the type-ahead's table, its columns and its index
+// are those of a directory without them.
+void TestShippedDirectory::keepsTheTypeAheadsTableAsItWas() {
+    const QStringList schema =
+        ReadTable(QStringLiteral(LARVANTO_DIRECTORY_FILE),
+                  "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name = 'Comuni' "
+                  "ORDER BY type DESC, name");
+    const QStringList expected = {
+        "table\tComuni\tComuni\tCREATE TABLE Comuni (COMU_DESCR TEXT NOT NULL, COMU_PROV TEXT NOT "
+        "NULL, COMU_COD TEXT NOT NULL)",
+        "index\tCOMUNI2L\tComuni\tCREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)",
+    };
+    QCOMPARE(schema, expected);
+}
+
+// Every line of places.tsv, states too, in the file's order, as a row of table Places.
+void TestShippedDirectory::holdsEveryPlaceWithItsLife() {
+    const QStringList places = ReadList(QStringLiteral(LARVANTO_PLACES_LIST));
+    QCOMPARE(places.size(), 10063);
+    const QStringList rows = ReadTable(
+        QStringLiteral(LARVANTO_DIRECTORY_FILE),
+        "SELECT code, kind, name, province, \"begin\", \"end\" FROM Places ORDER BY rowid");
+    QCOMPARE(rows, places);
 }
 
 void TestShippedDirectory::knownMunicipality_data() {

@@ -1,27 +1,35 @@
-// make-directory COMUNI_TSV OUTPUT_DB
-// Builds the municipality directory from the UTF-8 list in data/comuni.tsv. The database is written
-// to a temporary file beside OUTPUT_DB and renamed over it only when complete, so a failed run
-// leaves the previous file (or none), never half of one.
+// make-directory COMUNI_TSV PLACES_TSV OUTPUT_DB
+// Builds the municipality directory from the UTF-8 lists in data/comuni.tsv and data/places.tsv:
+// table Comuni with its index COMUNI2L for the type-ahead, and beside it table Places with every
+// place's life, which the type-ahead never reads. The database is written to a temporary file
+// beside OUTPUT_DB and renamed over it only when complete, so a failed run leaves the previous file
+// (or none), never half of one.
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view header = "COMU_DESCR\tCOMU_PROV\tCOMU_COD";
+constexpr std::string_view placesHeader = "code\tkind\tname\tprovince\tbegin\tend";
 
 struct Row {
     std::string name;
     std::string province;
     std::string code;
 };
+
+// One line of places.tsv, its fields in the file's order.
+using PlaceRow = std::array<std::string, 6>;
 
 bool fail(const std::string& message) {
     std::fprintf(stderr, "make-directory: %s\n", message.c_str());
@@ -50,6 +58,73 @@ bool readRows(const std::string& path, std::vector<Row>& rows) {
     }
     if (rows.empty()) {
         return fail(path + ": no municipalities");
+    }
+    return true;
+}
+
+// Splits a line at its tabs into exactly fields.size() fields.
+template <std::size_t N> bool splitTabs(const std::string& line, std::array<std::string, N>& fields) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto tab = line.find('\t', start);
+        if ((tab == std::string::npos) != (i + 1 == N)) {
+            return false;
+        }
+        fields[i] = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        start = tab + 1;
+    }
+    return true;
+}
+
+// YYYY-MM-DD, as ISO writes a day: the file's order by begin is then the order of its text.
+bool isIsoDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+    }
+    const int year = std::stoi(text.substr(0, 4));
+    const int month = std::stoi(text.substr(5, 2));
+    const int day = std::stoi(text.substr(8, 2));
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month >= 1 && month <= 12 && day >= 1 &&
+           day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool readPlaces(const std::string& path, std::vector<PlaceRow>& rows) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return fail("cannot read " + path);
+    }
+    std::string line;
+    if (!std::getline(in, line) || line != placesHeader) {
+        return fail(path + ": the first line is not the header " + std::string(placesHeader));
+    }
+    for (int number = 2; std::getline(in, line); ++number) {
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        PlaceRow row;
+        if (!splitTabs(line, row)) {
+            return fail(where + "expected code, kind, name, province, begin and end separated by "
+                                "tabs");
+        }
+        const auto& [code, kind, name, province, begin, end] = row;
+        if (code.empty() || name.empty() || province.empty() || (kind != "C" && kind != "S")) {
+            return fail(where + "an empty code, name or province, or a kind other than C or S");
+        }
+        if (!isIsoDate(begin) || !isIsoDate(end) || !(begin < end)) {
+            return fail(where + "begin and end must be dates YYYY-MM-DD, begin before end");
+        }
+        if (!rows.empty() && std::tie(code, begin) < std::tie(rows.back()[0], rows.back()[4])) {
+            return fail(where + "not sorted by code, then begin");
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) {
+        return fail(path + ": no places");
     }
     return true;
 }
@@ -89,7 +164,32 @@ bool insertRows(sqlite3* db, const std::vector<Row>& rows) {
     return ok;
 }
 
-bool writeDatabase(const std::string& path, const std::vector<Row>& rows) {
+bool insertPlaces(sqlite3* db, const std::vector<PlaceRow>& rows) {
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO Places (code, kind, name, province, \"begin\", \"end\")"
+                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                           -1, &insert, nullptr) != SQLITE_OK) {
+        return fail(sqlite3_errmsg(db));
+    }
+    bool ok = true;
+    for (const PlaceRow& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            sqlite3_bind_text(insert, static_cast<int>(i + 1), row[i].data(),
+                              static_cast<int>(row[i].size()), SQLITE_STATIC);
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            ok = fail(sqlite3_errmsg(db));
+            break;
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return ok;
+}
+
+bool writeDatabase(const std::string& path, const std::vector<Row>& rows,
+                   const std::vector<PlaceRow>& places) {
     sqlite3* db = nullptr;
     const int opened =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -101,6 +201,12 @@ bool writeDatabase(const std::string& path, const std::vector<Row>& rows) {
                              "NULL, COMU_COD TEXT NOT NULL)") &&
                     insertRows(db, rows) &&
                     exec(db, "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)") &&
+                    // begin and end are words of SQL: always quoted.
+                    exec(db, "CREATE TABLE Places (code TEXT NOT NULL, kind TEXT NOT NULL, name "
+                             "TEXT NOT NULL, province TEXT NOT NULL, \"begin\" TEXT NOT NULL, "
+                             "\"end\" TEXT NOT NULL)") &&
+                    insertPlaces(db, places) &&
+                    exec(db, "CREATE INDEX PlacesByCode ON Places(code, \"begin\")") &&
                     exec(db, "COMMIT");
     if (sqlite3_close(db) != SQLITE_OK) {
         return fail(path + ": " + sqlite3_errmsg(db));
@@ -111,20 +217,21 @@ bool writeDatabase(const std::string& path, const std::vector<Row>& rows) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make-directory COMUNI_TSV OUTPUT_DB\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make-directory COMUNI_TSV PLACES_TSV OUTPUT_DB\n");
         return 2;
     }
-    const std::string output = argv[2];
+    const std::string output = argv[3];
     const std::string partial = output + ".partial";
 
     std::vector<Row> rows;
-    if (!readRows(argv[1], rows)) {
+    std::vector<PlaceRow> places;
+    if (!readRows(argv[1], rows) || !readPlaces(argv[2], places)) {
         return 1;
     }
     std::error_code error;
     std::filesystem::remove(partial, error);
-    if (!writeDatabase(partial, rows)) {
+    if (!writeDatabase(partial, rows, places)) {
         std::filesystem::remove(partial, error);
         return 1;
     }

@@ -1,0 +1,248 @@
+#include "directory/place_lives.h"
+#include "fixture_files.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using larvanto::MunicipalityStore;
+using larvanto::PlaceLives;
+
+namespace {
+
+const QString comuni = "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)";
+const QString places = "CREATE TABLE Places (code TEXT, kind TEXT, name TEXT, province TEXT, "
+                       "\"begin\" TEXT, \"end\" TEXT)";
+
+// A directory whose table Places holds the given rows (SQL value lists), then any further
+// statements.
+QStringList placesWith(const QStringList& rows, const QStringList& more = {}) {
+    QStringList statements{comuni, places};
+    for (const QString& row : rows) {
+        statements << "INSERT INTO Places VALUES (" + row + ")";
+    }
+    return statements + more;
+}
+
+const QString ciampino = "'M272', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'";
+
+struct Read {
+    MunicipalityStore store;
+    larvanto::StoreResult<std::optional<PlaceLives>> lives{std::optional<PlaceLives>{}};
+};
+
+Read readPlaces(const QString& path, const PlaceLives::Limits& limits = {}) {
+    auto store = MunicipalityStore::open(QFile::encodeName(path).toStdString());
+    if (!store) {
+        return {{}, store.error()};
+    }
+    Read read{std::move(store).value(), std::optional<PlaceLives>{}};
+    read.lives = PlaceLives::read(read.store, limits);
+    return read;
+}
+
+DateValue day(int year, int month, int dayOfMonth) {
+    return DateValue{year, month, dayOfMonth};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DateValue)
+
+class TestPlaceLives : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unfitTable_data();
+    void unfitTable();
+    void readingStopsAtItsDeadline();
+    void noTableIsNoLives();
+    void existed_data();
+    void existed();
+    void keepsEveryRowSorted();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestPlaceLives::unfitTable_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a view") << QStringList{comuni, "CREATE TABLE Real (a)",
+                                           "CREATE VIEW Places AS SELECT * FROM Real"}
+                            << "Places is a view, not a table";
+    QTest::newRow("a virtual table")
+        << QStringList{comuni, "CREATE VIRTUAL TABLE Places USING fts4(code, kind, name, "
+                               "province, \"begin\", \"end\")"}
+        << "Places is a virtual table, not a table";
+    QTest::newRow("a column missing")
+        << QStringList{comuni, "CREATE TABLE Places (code, kind, name, province, \"begin\")"}
+        << "table Places has no column end";
+    QTest::newRow("no rows") << placesWith({}) << "table Places holds no rows";
+    QTest::newRow("too many rows")
+        << placesWith({}, {"INSERT INTO Places WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                           "i + 1 FROM n WHERE i < 100001) SELECT 'A001', 'C', 'Abano', 'PD', "
+                           "'1866-11-19', '9999-12-31' FROM n"})
+        << "table Places holds more than 100000 rows";
+    QTest::newRow("NULL") << placesWith({ciampino, "'M273', 'C', NULL, 'RM', '1974-10-15', "
+                                                   "'9999-12-31'"})
+                          << "row 2 of table Places: name is NULL";
+    QTest::newRow("a number, not text")
+        << QStringList{comuni, "CREATE TABLE Places (code, kind, name, province, \"begin\", "
+                               "\"end\")",
+                       "INSERT INTO Places VALUES ('M272', 'C', 'Ciampino', 'RM', 19741015, "
+                       "'9999-12-31')"}
+        << "row 1 of table Places: begin is not a date YYYY-MM-DD";
+    QTest::newRow("a control character")
+        << placesWith({"'M272', 'C', 'Ciam' || char(10) || 'pino', 'RM', '1974-10-15', "
+                       "'9999-12-31'"})
+        << "row 1 of table Places: name holds a control character";
+    QTest::newRow("a huge value")
+        << placesWith({ciampino, "'M272', 'C', printf('%.*c', 3000000, 'a'), 'RM', '1974-10-15', "
+                                 "'9999-12-31'"})
+        << "row 2 of table Places holds a value larger than 1048576 bytes";
+    QTest::newRow("a code in lower case")
+        << placesWith({"'m272', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'"})
+        << "row 1 of table Places: code is not a capital letter and three digits";
+    QTest::newRow("a code of five characters")
+        << placesWith({"'M2721', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'"})
+        << "row 1 of table Places: code is not a capital letter and three digits";
+    QTest::newRow("a code with a space")
+        << placesWith({"' M27', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'"})
+        << "row 1 of table Places: code is not a capital letter and three digits";
+    QTest::newRow("another kind")
+        << placesWith({"'M272', 'c', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'"})
+        << "row 1 of table Places: kind is neither C nor S";
+    QTest::newRow("a day written day first")
+        << placesWith({"'M272', 'C', 'Ciampino', 'RM', '15/10/1974', '9999-12-31'"})
+        << "row 1 of table Places: begin is not a date YYYY-MM-DD";
+    QTest::newRow("a time after the date")
+        << placesWith({"'M272', 'C', 'Ciampino', 'RM', '1974-10-15 00:00', '9999-12-31'"})
+        << "row 1 of table Places: begin is not a date YYYY-MM-DD";
+    QTest::newRow("29 February of a common year")
+        << placesWith({"'M272', 'C', 'Ciampino', 'RM', '1974-10-15', '2019-02-29'"})
+        << "row 1 of table Places: end is not a date YYYY-MM-DD";
+    QTest::newRow("month 13") << placesWith({"'M272', 'C', 'Ciampino', 'RM', '1974-13-01', "
+                                             "'9999-12-31'"})
+                              << "row 1 of table Places: begin is not a date YYYY-MM-DD";
+    QTest::newRow("year 0") << placesWith({"'M272', 'C', 'Ciampino', 'RM', '0000-01-01', "
+                                           "'9999-12-31'"})
+                            << "row 1 of table Places: begin is not a date YYYY-MM-DD";
+    QTest::newRow("end on begin")
+        << placesWith({"'M272', 'C', 'Ciampino', 'RM', '1974-10-15', '1974-10-15'"})
+        << "row 1 of table Places: end is not after begin";
+    QTest::newRow("end before begin")
+        << placesWith({ciampino, "'M272', 'C', 'Ciampino', 'RM', '1974-10-15', '1974-10-14'"})
+        << "row 2 of table Places: end is not after begin";
+}
+
+void TestPlaceLives::unfitTable() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, message);
+    QVERIFY(dir_.isValid());
+    const QString path = dir_.filePath(QTest::currentDataTag());
+    QVERIFY(makeDatabase(path, statements));
+    const Read read = readPlaces(path);
+    QVERIFY(!read.lives.ok());
+    QCOMPARE(QString::fromStdString(read.lives.error().description), message);
+}
+
+void TestPlaceLives::readingStopsAtItsDeadline() {
+    const QString path = dir_.filePath("deadline");
+    QVERIFY(makeDatabase(path, placesWith({}, {"INSERT INTO Places WITH RECURSIVE n(i) AS "
+                                               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                               "i < 5000) SELECT printf('A%03d', i % 1000), 'C', "
+                                               "'Abano', 'PD', '1866-11-19', '9999-12-31' FROM n"})));
+    QVERIFY(readPlaces(path).lives.ok());
+    PlaceLives::Limits limits;
+    limits.timeLimit = std::chrono::milliseconds(0);
+    const Read read = readPlaces(path, limits);
+    QVERIFY(!read.lives.ok());
+    QCOMPARE(QString::fromStdString(read.lives.error().description),
+             "reading table Places took longer than 0 ms");
+}
+
+// A directory of one's own, or one made before the places were in it, reads as one without lives.
+void TestPlaceLives::noTableIsNoLives() {
+    const QString path = dir_.filePath("no table");
+    QVERIFY(makeDatabase(path, {comuni}));
+    const Read read = readPlaces(path);
+    QVERIFY(read.lives.ok());
+    QVERIFY(!read.lives.value().has_value());
+}
+
+void TestPlaceLives::existed_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<DateValue>("date");
+    QTest::addColumn<bool>("existed");
+
+    QTest::newRow("M272 the day before it began") << "M272" << day(1974, 10, 14) << false;
+    QTest::newRow("M272 the day it began") << "M272" << day(1974, 10, 15) << true;
+    QTest::newRow("M272 on the last day there is") << "M272" << day(9999, 12, 31) << false;
+    QTest::newRow("M272 on 31 December 9998") << "M272" << day(9998, 12, 31) << true;
+    QTest::newRow("E712 on its last day") << "E712" << day(2019, 1, 31) << true;
+    QTest::newRow("E712 on its end day") << "E712" << day(2019, 2, 1) << false;
+    QTest::newRow("B001 in its first life") << "B001" << day(1900, 6, 1) << true;
+    QTest::newRow("B001 between its lives") << "B001" << day(1930, 6, 1) << false;
+    QTest::newRow("B001 in its second life") << "B001" << day(1950, 6, 1) << true;
+    QTest::newRow("B001 the day its second life began") << "B001" << day(1946, 1, 1) << true;
+    QTest::newRow("a code no row names") << "H501" << day(1950, 6, 1) << false;
+    QTest::newRow("a code in lower case") << "m272" << day(1980, 1, 1) << false;
+    QTest::newRow("an empty code") << "" << day(1980, 1, 1) << false;
+    QTest::newRow("a code with spaces") << " M272 " << day(1980, 1, 1) << false;
+}
+
+// end is the first day on which the place no longer existed; a code may have more than one life.
+void TestPlaceLives::existed() {
+    QFETCH(QString, code);
+    QFETCH(DateValue, date);
+    QFETCH(bool, existed);
+    const QString path = dir_.filePath("lives");
+    if (!QFile::exists(path)) {
+        QVERIFY(makeDatabase(
+            path, placesWith({ciampino,
+                              "'E712', 'C', 'Lu', 'AL', '1861-03-17', '2019-02-01'",
+                              "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
+                              "'B001', 'C', 'Borgo', 'AO', '1861-03-17', '1928-01-01'"})));
+    }
+    const Read read = readPlaces(path);
+    QVERIFY(read.lives.ok() && read.lives.value().has_value());
+    QCOMPARE(read.lives.value()->existed(code.toStdU16String(), date), existed);
+}
+
+void TestPlaceLives::keepsEveryRowSorted() {
+    const QString path = dir_.filePath("every row");
+    QVERIFY(makeDatabase(path, placesWith({"'Z118', 'S', 'Jugoslavia', 'EE', '1861-01-01', "
+                                           "'2004-01-01'",
+                                           ciampino,
+                                           "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
+                                           "'B001', 'C', 'Borgo', 'AO', '1861-03-17', "
+                                           "'1928-01-01'"})));
+    const Read read = readPlaces(path);
+    QVERIFY(read.lives.ok() && read.lives.value().has_value());
+    const auto& rows = read.lives.value()->places();
+    QStringList seen;
+    for (const PlaceLives::Place& place : rows) {
+        seen << QStringLiteral("%1 %2 %3 %4 %5-%6-%7 %8-%9-%10")
+                    .arg(QString::fromStdU16String(place.code), QChar(place.kind),
+                         QString::fromStdU16String(place.name),
+                         QString::fromStdU16String(place.province))
+                    .arg(place.begin.year)
+                    .arg(place.begin.month)
+                    .arg(place.begin.day)
+                    .arg(place.end.year)
+                    .arg(place.end.month)
+                    .arg(place.end.day);
+    }
+    const QStringList expected = {
+        "B001 C Borgo AO 1861-3-17 1928-1-1",
+        "B001 C Borgo TO 1946-1-1 9999-12-31",
+        "M272 C Ciampino RM 1974-10-15 9999-12-31",
+        "Z118 S Jugoslavia EE 1861-1-1 2004-1-1",
+    };
+    QCOMPARE(seen, expected);
+}
+
+QTEST_GUILESS_MAIN(TestPlaceLives)
+#include "test_place_lives.moc"
