@@ -38,17 +38,6 @@ bool ReadSeparator(std::u16string_view text, std::size_t& pos) {
 
 } // namespace
 
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 0;
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 std::optional<DateValue> ReadDate(std::u16string_view text) {
     std::size_t pos = 0;
     const std::optional<int> day = ReadNumber(text, pos, 1, 2);

@@ -6,10 +6,6 @@
 #include <string>
 #include <string_view>
 
-// The Gregorian calendar; DaysInMonth is 0 for a month outside 1-12.
-bool IsLeapYear(int year);
-int DaysInMonth(int year, int month);
-
 // The birth date text is "d/m/yyyy", read day first whatever the process locale.
 // Accepted: exactly three runs of ASCII digits split by "/": a day of 1-2 digits, a month of 1-2
 // digits (leading zeros allowed in both) and a year of exactly 4 digits from 0100 to 9999, naming

@@ -83,14 +83,6 @@ CodeFault readForm(std::string_view text, CodeCheck& check) {
     return CodeFault::None;
 }
 
-bool notAfter(const DateValue& a, const DateValue& b) {
-    if (a.year != b.year)
-        return a.year < b.year;
-    if (a.month != b.month)
-        return a.month < b.month;
-    return a.day <= b.day;
-}
-
 } // namespace
 
 std::string_view faultWord(CodeFault fault) {
@@ -158,12 +150,12 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
     int inCalendar = 0;
     for (const int century : {1900, 2000}) {
         const DateValue date{century + year, month, day};
-        if (day <= DaysInMonth(date.year, month))
+        if (IsRealDate(date.year, month, day))
             calendar[static_cast<std::size_t>(inCalendar++)] = date;
     }
     for (int i = 0; i < inCalendar; ++i) {
         const DateValue& date = calendar[static_cast<std::size_t>(i)];
-        if (notAfter(date, today))
+        if (DayKey(date) <= DayKey(today))
             check.dates[static_cast<std::size_t>(check.dateCount++)] = date;
     }
 
@@ -193,28 +185,8 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
 
 namespace {
 
-std::optional<DateValue> readIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return std::nullopt;
-    int values[3] = {};
-    const std::size_t starts[3] = {0, 5, 8};
-    const std::size_t lengths[3] = {4, 2, 2};
-    for (std::size_t f = 0; f < 3; ++f) {
-        for (std::size_t i = 0; i < lengths[f]; ++i) {
-            const char c = text[starts[f] + i];
-            if (!isDigit(c))
-                return std::nullopt;
-            values[f] = values[f] * 10 + (c - '0');
-        }
-    }
-    const DateValue date{values[0], values[1], values[2]};
-    if (date.day < 1 || date.day > DaysInMonth(date.year, date.month))
-        return std::nullopt;
-    return date;
-}
-
 std::optional<DateValue> readRowDate(std::string_view text) {
-    if (auto iso = readIsoDate(text))
+    if (auto iso = ReadIsoDate(text))
         return iso;
     return ReadDate(fromUtf8(text));
 }
