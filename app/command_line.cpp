@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 
-#include "bulk/bulk_run.h"
 #include "app/display.h"
 #include "app/program_folder.h"
 #include "app/window_module.h"
+#include "bulk/bulk_run.h"
 #include "core/version.h"
 
 #include <QCommandLineParser>
@@ -42,6 +42,10 @@ const std::vector<OptionEntry>& optionTable() {
          "Without it, S is drawn at random."},
         {{"skip"}, "K", "Begin at person K (0 to 1000000000000000) of the sequence of S."},
         {{"no-header"}, nullptr, "Leave out the header line of csv and tsv."},
+        {{"unique"},
+         nullptr,
+         "No tax code twice in the run: a code given already becomes its first omocode not yet "
+         "given. Takes 10 bytes of memory a person."},
         {{"jobs"},
          "J",
          "Make the persons on J threads (1 to 256; default: the processors the program may run "
@@ -167,6 +171,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         options.jobs = static_cast<int>(*value);
     }
     options.header = !given(parsed, "no-header");
+    options.unique = given(parsed, "unique") != nullptr;
     for (const char* name : {"output", "directory"}) {
         const GivenOption* path = given(parsed, name);
         if (!path)

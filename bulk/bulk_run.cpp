@@ -47,6 +47,13 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};
     const int jobs = options.jobs.value_or(availableJobs());
+    std::optional<UniqueCodes> unique;
+    if (options.unique) {
+        auto made = UniqueCodes::forRun(range.count);
+        if (const auto* error = std::get_if<std::string>(&made))
+            return fail(*error);
+        unique.emplace(std::move(std::get<UniqueCodes>(made)));
+    }
 
     exit_signals::install();
     std::optional<OutputTarget> target;
@@ -68,23 +75,28 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     ProgressLine progress(range.count, ProgressLine::wanted(target->fd()));
     int writeError = target->write(formatter.prologue(options.header));
     if (writeError == 0) {
-        streamPersons(range, birthplaces, formatter, jobs,
-                      [&](std::uint64_t done, std::string_view bytes) {
-                          writeError = target->write(bytes);
-                          progress.update(done);
-                          return writeError == 0;
-                      });
+        streamPersons(
+            range, birthplaces, formatter, jobs,
+            [&](std::uint64_t done, std::string_view bytes) {
+                writeError = target->write(bytes);
+                progress.update(done);
+                return writeError == 0;
+            },
+            unique ? &*unique : nullptr);
     }
-    if (writeError == 0)
+    const bool uniqueFailed = unique && !unique->failure().empty();
+    if (writeError == 0 && !uniqueFailed)
         writeError = target->write(formatter.epilogue());
     progress.finish();
 
-    if (writeError != 0) {
+    if (writeError != 0 || uniqueFailed) {
         {
             const exit_signals::Hold hold;
             target->abandon();
             exit_signals::setTemporaryFile(nullptr);
         }
+        if (uniqueFailed)
+            return fail(unique->failure());
         if (writeError == EPIPE)
             exit_signals::dieOfClosedPipe();
         return fail("cannot write " +

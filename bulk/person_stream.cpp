@@ -50,9 +50,17 @@ struct Plan {
     }
 };
 
+bool lettersAndDigits(std::u16string_view code) {
+    for (const char16_t c : code) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
 void makeTask(const Plan& plan, const BirthplaceTable& birthplaces,
-              const PersonFormatter& formatter, std::uint64_t task, TaskBytes& bytes,
-              const std::atomic<bool>& stop) {
+              const PersonFormatter& formatter, bool markCodes, std::uint64_t task,
+              TaskBytes& bytes, const std::atomic<bool>& stop) {
     const Piece piece = plan.piece(task);
     const std::uint64_t blockStart = piece.block * PersonsPerBlock;
     // Reaching the first person costs at most one block's persons, never a loop over the skipped.
@@ -66,8 +74,15 @@ void makeTask(const Plan& plan, const BirthplaceTable& birthplaces,
             return;
         }
         makePerson(source, birthplaces, person);
-        bytes.setEnd(formatter.writeRow(bytes.room(formatter.rowRoom()), person,
-                                        blockStart + i == plan.range.skip));
+        const char* end = formatter.writeRow(bytes.room(formatter.rowRoom()), person,
+                                             blockStart + i == plan.range.skip);
+        bytes.setEnd(end);
+        if (!markCodes)
+            continue;
+        if (person.taxCode.size() == 16 && lettersAndDigits(person.taxCode))
+            bytes.mark(end - formatter.taxCodeTail());
+        else
+            bytes.markNothing();
     }
 }
 
@@ -75,16 +90,20 @@ void makeTask(const Plan& plan, const BirthplaceTable& birthplaces,
 
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
                    const PersonFormatter& formatter, int jobs,
-                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write) {
+                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write,
+                   UniqueCodes* unique) {
     const Plan plan{range};
     const std::size_t bufferBytes =
         static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * formatter.rowRoom());
     return makeInOrder(
         plan.tasks(), jobs, bufferBytes,
         [&](std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop) {
-            makeTask(plan, birthplaces, formatter, task, bytes, stop);
+            makeTask(plan, birthplaces, formatter, unique != nullptr, task, bytes, stop);
         },
-        [&](std::uint64_t task, std::string_view bytes) {
-            return write(plan.doneAfter(task), bytes);
+        [&](std::uint64_t task, TaskBytes& bytes) {
+            const std::uint64_t done = plan.doneAfter(task);
+            if (unique && !unique->give(bytes, range.skip + done - bytes.marks().size()))
+                return false;
+            return write(done, bytes.view());
         });
 }

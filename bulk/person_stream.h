@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/person_format.h"
+#include "bulk/unique_codes.h"
 #include "generator/person_maker.h"
 
 #include <cstdint>
@@ -16,7 +17,10 @@ struct PersonRange {
 
 // Makes the rows of the range on `jobs` threads, a block of the sequence at a time, and hands
 // them in order to write(done, bytes), done being the persons written once bytes are. write
-// returns false to stop. Returns true when every row was written.
+// returns false to stop. With unique, each task's codes are given before it is written, and a
+// failure there stops the run too (unique->failure() says why). Returns true when every row was
+// written.
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
                    const PersonFormatter& formatter, int jobs,
-                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write);
+                   const std::function<bool(std::uint64_t done, std::string_view bytes)>& write,
+                   UniqueCodes* unique = nullptr);

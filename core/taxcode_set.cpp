@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::string_view MonthLetters = "ABCDEHLMPRST";
 constexpr int CountShift = 61;
-constexpr std::uint64_t KeyMask = (std::uint64_t{1} << 60) - 1;
 constexpr std::uint64_t MinSlots = 16;
 __extension__ typedef unsigned __int128 Wide;
 

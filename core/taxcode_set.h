@@ -16,6 +16,8 @@ std::optional<std::uint64_t> packPlainCode(const TaxCodeBytes& plain);
 // key + 1 in its low 60 bits (0 is an empty slot) and the count less one in its top 3 bits.
 class TaxCodeSet {
 public:
+    static constexpr std::uint64_t KeyMask = (std::uint64_t{1} << 60) - 1;
+
     // The table grows by half when more than MaxLoad of its slots would be used.
     static constexpr double MaxLoad = 0.8;
 
@@ -29,6 +31,12 @@ public:
     // code, n for omocode n. When all eight are given already it counts nothing and returns
     // nullopt. Growing may fail for want of memory: that too is nullopt, with outOfMemory().
     std::optional<int> give(std::uint64_t key);
+
+    // Asks the processor to fetch the slot where the search for key starts: a caller that knows
+    // its next keys hides the wait for memory behind the work on the ones before.
+    void prefetch(std::uint64_t key) const {
+        __builtin_prefetch(&table_[home((key & KeyMask) + 1)], 1);
+    }
 
     std::uint64_t size() const { return size_; }
     std::uint64_t capacity() const { return slots_; }

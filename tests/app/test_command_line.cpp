@@ -65,24 +65,26 @@ void TestCommandLine::actions() {
 
 void TestCommandLine::bulkOptions_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected"); // count format seed skip jobs header output directory
+    // count format seed skip jobs header output directory unique
+    QTest::addColumn<QString>("expected");
 
-    QTest::newRow("--count alone") << QStringList{"--count", "5"} << "5 csv - 0 - header - -";
+    QTest::newRow("--count alone") << QStringList{"--count", "5"} << "5 csv - 0 - header - - -";
     QTest::newRow("every option")
         << QStringList{"--count",   "1000000000000",    "--format",
                        "jsonl",     "--seed",           "18446744073709551615",
                        "--skip",    "1000000000000000", "--jobs",
                        "256",       "--no-header",      "--output",
-                       "out.jsonl", "--directory",      "d.mdb"}
+                       "out.jsonl", "--directory",      "d.mdb",
+                       "--unique"}
         << "1000000000000 jsonl 18446744073709551615 1000000000000000 256 no-header out.jsonl "
-           "d.mdb";
+           "d.mdb unique";
     QTest::newRow("= forms and zeros")
         << QStringList{"--count=007", "--format=tsv", "--seed=0", "--skip=0", "--jobs=1"}
-        << "7 tsv 0 0 1 header - -";
+        << "7 tsv 0 0 1 header - - -";
     QTest::newRow("json") << QStringList{"--format", "json", "--count", "1"}
-                          << "1 json - 0 - header - -";
+                          << "1 json - 0 - header - - -";
     QTest::newRow("single dashes")
-        << QStringList{"-count", "5", "-jobs", "2", "-no-header"} << "5 csv - 0 2 no-header - -";
+        << QStringList{"-count", "5", "-jobs", "2", "-no-header"} << "5 csv - 0 2 no-header - - -";
 }
 
 void TestCommandLine::bulkOptions() {
@@ -105,7 +107,8 @@ void TestCommandLine::bulkOptions() {
                                     number(o.jobs),
                                     o.header ? "header" : "no-header",
                                     o.output ? QString::fromStdString(*o.output) : "-",
-                                    o.directory ? QString::fromStdString(*o.directory) : "-"}
+                                    o.directory ? QString::fromStdString(*o.directory) : "-",
+                                    o.unique ? "unique" : "-"}
                             .join(' ');
     QCOMPARE(got, expected);
 }
@@ -127,6 +130,8 @@ void TestCommandLine::bulkRefusals_data() {
         << QStringList{"--skip", "5"} << "--skip needs --count.";
     QTest::newRow("--no-header without --count")
         << QStringList{"--no-header"} << "--no-header needs --count.";
+    QTest::newRow("--unique without --count")
+        << QStringList{"--unique"} << "--unique needs --count.";
     QTest::newRow("twice") << QStringList{"--count", "5", "--seed", "1", "--seed", "2"}
                            << "--seed is given more than once.";
     QTest::newRow("empty file name")
