@@ -1,17 +1,15 @@
 #include "bulk/bulk_run.h"
 
 #include "bulk/bulk_directory.h"
-#include "bulk/exit_signals.h"
-#include "bulk/output_target.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/progress_line.h"
+#include "bulk/run_output.h"
 
 #include <sys/random.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -55,30 +53,18 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
         unique.emplace(std::move(std::get<UniqueCodes>(made)));
     }
 
-    exit_signals::install();
-    std::optional<OutputTarget> target;
-    {
-        // A signal between creating the temporary file and registering it would leave it behind.
-        const exit_signals::Hold hold;
-        if (options.output) {
-            auto opened = OutputTarget::open(*options.output);
-            if (const auto* error = std::get_if<std::string>(&opened))
-                return fail(*error);
-            target.emplace(std::move(std::get<OutputTarget>(opened)));
-        } else {
-            target.emplace(OutputTarget::standardOutput());
-        }
-        if (!target->temporaryPath().empty())
-            exit_signals::setTemporaryFile(target->temporaryPath().c_str());
-    }
+    auto opened = openRunOutput(options.output);
+    if (const auto* error = std::get_if<std::string>(&opened))
+        return fail(*error);
+    OutputTarget& target = std::get<OutputTarget>(opened);
 
-    ProgressLine progress(range.count, ProgressLine::wanted(target->fd()));
-    int writeError = target->write(formatter.prologue(options.header));
+    ProgressLine progress(range.count, ProgressLine::wanted(target.fd()));
+    int writeError = target.write(formatter.prologue(options.header));
     if (writeError == 0) {
         streamPersons(
             range, birthplaces, formatter, jobs,
             [&](std::uint64_t done, std::string_view bytes) {
-                writeError = target->write(bytes);
+                writeError = target.write(bytes);
                 progress.update(done);
                 return writeError == 0;
             },
@@ -86,30 +72,11 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     }
     const bool uniqueFailed = unique && !unique->failure().empty();
     if (writeError == 0 && !uniqueFailed)
-        writeError = target->write(formatter.epilogue());
+        writeError = target.write(formatter.epilogue());
     progress.finish();
 
-    if (writeError != 0 || uniqueFailed) {
-        {
-            const exit_signals::Hold hold;
-            target->abandon();
-            exit_signals::setTemporaryFile(nullptr);
-        }
-        if (uniqueFailed)
-            return fail(unique->failure());
-        if (writeError == EPIPE)
-            exit_signals::dieOfClosedPipe();
-        return fail("cannot write " +
-                    (options.output ? printable(*options.output) : std::string("standard output")) +
-                    ": " + std::strerror(writeError));
-    }
-    // A signal while the file is synced still removes it; from the rename on, FILE is whole.
-    std::string failed = target->finish();
-    {
-        const exit_signals::Hold hold;
-        if (failed.empty())
-            failed = target->replace();
-        exit_signals::setTemporaryFile(nullptr);
-    }
-    return failed.empty() ? 0 : fail(failed);
+    const std::string closed = closeRunOutput(target, options.output, writeError, !uniqueFailed);
+    if (uniqueFailed)
+        return fail(unique->failure());
+    return closed.empty() ? 0 : fail(closed);
 }
