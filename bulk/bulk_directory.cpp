@@ -2,7 +2,9 @@
 
 #include "bulk/bulk_options.h"
 #include "directory/directory_audit.h"
+#include "core/trim_spaces.h"
 #include "directory/municipality_store.h"
+#include "directory/place_lives.h"
 #include "directory/prefix_completion.h"
 
 std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& path) {
@@ -32,5 +34,21 @@ std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& pa
     }
     if (table.hits() == 0)
         return unusable("no two letters complete to a name in table Comuni");
+
+    auto lives = larvanto::PlaceLives::read(store.value());
+    if (!lives)
+        return unusable(lives.error().description);
+    if (!lives.value())
+        return table;
+    for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
+        for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
+            // The code as the tax code takes it.
+            if (const auto* record = table.at(first, second))
+                table.setLives(first, second, lives.value()->spans(trimSpaces(record->code)));
+        }
+    }
+    if (!table.anyPersonPossible())
+        return unusable("no two letters complete to a birthplace that existed on a birth date "
+                        "from 1940 to 2000 in table Places");
     return table;
 }

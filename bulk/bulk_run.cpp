@@ -41,6 +41,11 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);
     const BirthplaceTable& birthplaces = std::get<BirthplaceTable>(loaded);
+    if (!birthplaces.checksDates())
+        std::fprintf(stderr,
+                     "larvanto: the directory %s has no table Places: birthplaces are not checked "
+                     "against birth dates\n",
+                     printable(directory).c_str());
     const PersonFormatter formatter(options.format, birthplaces);
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};

@@ -3,6 +3,8 @@
 #include "core/taxcode.h"
 #include "core/trim_spaces.h"
 
+#include <algorithm>
+
 std::u16string BirthplaceTable::typedText(int sceltaLettera1, int sceltaLettera2) {
     std::u16string text(letterAt(sceltaLettera1));
     text += letterAt(sceltaLettera2);
@@ -15,6 +17,46 @@ void BirthplaceTable::set(int sceltaLettera1, int sceltaLettera2,
         std::move(record);
 }
 
+void BirthplaceTable::setLives(int sceltaLettera1, int sceltaLettera2,
+                               std::span<const larvanto::PlaceLives::Span> lives) {
+    const auto first = static_cast<std::uint32_t>(m_lives.size());
+    m_lives.insert(m_lives.end(), lives.begin(), lives.end());
+    m_livesOf[static_cast<std::size_t>(pairIndex(sceltaLettera1, sceltaLettera2))] = {
+        first, static_cast<std::uint32_t>(m_lives.size())};
+    m_checksDates = true;
+}
+
+namespace {
+
+// The birth date draw makes every day from 1940 to 2000 but 29 February.
+bool holdsABirthDate(const larvanto::PlaceLives::Span& span) {
+    std::int32_t first = std::max(span.begin, DayKey(1940, 1, 1));
+    if ((first & 0x1FF) == DayKey(0, 2, 29)) {
+        first = DayKey(first >> 9, 3, 1);
+    }
+    return first < span.end && first <= DayKey(2000, 12, 31);
+}
+
+} // namespace
+
+bool BirthplaceTable::anyPersonPossible() const {
+    for (int pair = 0; pair < Pairs; ++pair) {
+        if (!m_entries[static_cast<std::size_t>(pair)]) {
+            continue;
+        }
+        if (!m_checksDates) {
+            return true;
+        }
+        const auto [first, last] = m_livesOf[static_cast<std::size_t>(pair)];
+        for (auto i = first; i < last; ++i) {
+            if (holdsABirthDate(m_lives[i])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int BirthplaceTable::hits() const {
     int count = 0;
     for (const auto& entry : m_entries) {
@@ -23,16 +65,39 @@ int BirthplaceTable::hits() const {
     return count;
 }
 
-void makePerson(RandomSource& source, const BirthplaceTable& table, Person& person) {
-    person.generations = 0;
+namespace {
+
+// One generation as far as the rule needs it: the letters until they hit (the generations that
+// miss), then the names and the birth date. Returns whether the birthplace existed on that date.
+bool drawGeneration(RandomSource& source, const BirthplaceTable& table, Person& person) {
+    int pair = 0;
     do {
         person.letters = drawBirthplaceLetters(source);
+        pair = BirthplaceTable::pairIndex(person.letters.sceltaLettera1,
+                                          person.letters.sceltaLettera2);
         person.birthplace = table.at(person.letters.sceltaLettera1, person.letters.sceltaLettera2);
         ++person.generations;
     } while (!person.birthplace);
     person.givenName = drawGivenName(source);
     person.surname = drawSurname(source);
     person.birthDate = drawBirthDate(source);
+    const BirthDate& date = person.birthDate;
+    return table.existedOn(pair, DayKey(date.anno, date.mese, date.giorno));
+}
+
+} // namespace
+
+void makePerson(RandomSource& source, const BirthplaceTable& table, Person& person) {
+    person.generations = 0;
+    person.impossible = 0;
+    if (!drawGeneration(source, table, person)) {
+        // Its tax code could never have been issued: no person. A new generation stands in its
+        // place, drawn apart.
+        RandomSource retry = source.branch();
+        do {
+            ++person.impossible;
+        } while (!drawGeneration(retry, table, person));
+    }
     drawMobileNumber(source, person.mobile);
     person.residence = drawResidence(source);
     const BirthDate& date = person.birthDate;

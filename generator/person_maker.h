@@ -1,13 +1,17 @@
 #pragma once
 
 #include "directory/municipality_record.h"
+#include "directory/place_lives.h"
 #include "generator/draws.h"
 #include "generator/random_source.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the municipality box makes of each pair of typed letters: the municipality it completes
 // to on a hit, nothing on a miss or when nothing is found. Selectors are 1 to 21, as drawn.
@@ -32,8 +36,35 @@ public:
     }
     int hits() const;
 
+    // The days on which the birthplace of the pair existed (set() first). Once any pair has its
+    // days, a pair without them names a place that never existed; while none has, as for a
+    // directory without the places' lives, every birthplace existed on every day.
+    void setLives(int sceltaLettera1, int sceltaLettera2,
+                  std::span<const larvanto::PlaceLives::Span> lives);
+    bool checksDates() const { return m_checksDates; }
+    // Whether the birthplace of the pair existed on the day, a DayKey.
+    bool existedOn(int pair, std::int32_t day) const {
+        if (!m_checksDates) {
+            return true;
+        }
+        const auto [first, last] = m_livesOf[static_cast<std::size_t>(pair)];
+        for (auto i = first; i < last; ++i) {
+            if (m_lives[i].holds(day)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether some birthplace existed on some day the birth date draw makes: otherwise no
+    // generation is ever a person.
+    bool anyPersonPossible() const;
+
 private:
     std::array<std::optional<larvanto::MunicipalityRecord>, Pairs> m_entries;
+    bool m_checksDates = false;
+    std::vector<larvanto::PlaceLives::Span> m_lives;
+    // [first, last) in m_lives, by pair.
+    std::array<std::pair<std::uint32_t, std::uint32_t>, Pairs> m_livesOf{};
 };
 
 // One person as the window leaves it at rest after a press: the fields of the generation whose
@@ -47,14 +78,21 @@ struct Person {
     MobileNumber mobile;
     Residence residence;
     std::u16string taxCode;
-    // Generations drawn for this person, the hitting one included.
+    // Generations drawn for this person, the one it is included.
     int generations = 0;
+    // Of them, those whose letters completed to a birthplace that did not exist on their birth
+    // date.
+    int impossible = 0;
 };
 
 inline constexpr std::u16string_view PersonSex = u"M";
 
-// Draws generations until one's letters complete to a birthplace. A generation whose letters
-// miss shows none of its other fields, so only the letters are drawn for it; the fields of the
-// hitting generation are drawn after its letters. Each field is drawn by the window's own draw,
-// so every field has the window's distribution. Precondition: table.hits() > 0.
+// Draws generations until one's letters complete to a birthplace that existed on its birth date.
+// A generation whose letters miss shows none of its other fields, so only the letters are drawn
+// for it; a hitting one draws the given name, the surname and the birth date after its letters.
+// When the birthplace did not exist on that date, the generations that replace it are drawn by a
+// branch of the source (RandomSource::branch), so the source itself goes on as if the person had
+// been kept: it draws the mobile number and the address, and the persons after this one are the
+// same whether or not the rule rejected it. Each field is drawn by the window's own draw, so every
+// field has the window's distribution. Precondition: table.anyPersonPossible().
 void makePerson(RandomSource& source, const BirthplaceTable& table, Person& person);

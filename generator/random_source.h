@@ -29,6 +29,18 @@ public:
 
     inline void reseed();
 
+    // A copy that goes on from this state along draws of its own: a counting source's copy reads
+    // its counter 2^63 further on, so none of its reseeds reads what one of this source's does
+    // (a source on a clock is copied as it is).
+    RandomSource branch() const {
+        RandomSource copy = *this;
+        if (!m_clock) {
+            copy.m_counter += BranchOffset;
+        }
+        return copy;
+    }
+    static constexpr std::uint64_t BranchOffset = std::uint64_t{1} << 63;
+
     // Uniform in [0, 1): 53 random bits times 2^-53, so 1 never comes out.
     double next() { return static_cast<double>(nextBits() >> 11) * 0x1.0p-53; }
 

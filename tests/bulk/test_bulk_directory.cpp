@@ -22,6 +22,12 @@ QStringList directoryWith(const QStringList& rows, const QStringList& more = {})
 
 const QString roma = "'Roma', 'RM', 'H501'";
 
+const QString places = "CREATE TABLE Places (code TEXT, kind TEXT, name TEXT, province TEXT, "
+                       "\"begin\" TEXT, \"end\" TEXT)";
+QString placeRow(const QString& values) {
+    return "INSERT INTO Places VALUES (" + values + ")";
+}
+
 QString fromU16(std::u16string_view text) {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
@@ -41,6 +47,7 @@ private slots:
     void auditStopsAtItsDeadline();
     void completion_data();
     void completion();
+    void livesOfTheBirthplaces();
 
 private:
     QTemporaryDir dir_;
@@ -110,6 +117,20 @@ void TestBulkDirectory::unfitDirectory_data() {
     QTest::newRow("no pair completes")
         << directoryWith({"'Jesolo', 'VE', 'C388'", "'Kurtatsch', 'BZ', 'L108'"}) << none
         << "no two letters complete to a name in table Comuni";
+    QTest::newRow("a faulty place")
+        << directoryWith({roma}, {places, placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-03', "
+                                                   "'9999-12-31'"),
+                                  placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-30', "
+                                           "'9999-12-31'")})
+        << none << "row 2 of table Places: begin is not a date YYYY-MM-DD";
+    QTest::newRow("no birthplace lived from 1940 to 2000")
+        << directoryWith({roma, "'Rho', 'MI', 'H264'"},
+                         {places,
+                          placeRow("'H501', 'C', 'Roma', 'RM', '2001-01-01', '9999-12-31'"),
+                          placeRow("'H264', 'C', 'Rho', 'MI', '1861-03-17', '1940-01-01'")})
+        << none
+        << "no two letters complete to a birthplace that existed on a birth date from 1940 to "
+           "2000 in table Places";
 }
 
 void TestBulkDirectory::unfitDirectory() {
@@ -208,6 +229,41 @@ void TestBulkDirectory::completion() {
     QVERIFY(record);
     QCOMPARE(fromU16(record->name), name);
     QCOMPARE(fromU16(record->code), code);
+}
+
+// Each birthplace has the lives its code has in table Places, the code taken as the tax code takes
+// it; a directory without the table checks no date.
+void TestBulkDirectory::livesOfTheBirthplaces() {
+    const QString undated = dir_.filePath("undated");
+    QVERIFY(makeDatabase(undated, directoryWith({roma, "'Rho', 'MI', ' H264 '"})));
+    const auto withoutLives = loadBirthplaces(QFile::encodeName(undated).toStdString());
+    const auto* unchecked = std::get_if<BirthplaceTable>(&withoutLives);
+    QVERIFY(unchecked);
+    QVERIFY(!unchecked->checksDates());
+    QVERIFY(unchecked->existedOn(BirthplaceTable::pairIndex(selector('r'), selector('o')),
+                                 DayKey(1700, 1, 1)));
+
+    const QString dated = dir_.filePath("dated");
+    QVERIFY(makeDatabase(
+        dated, directoryWith({roma, "'Rho', 'MI', ' H264 '", "'Zollino', 'LE', 'M187'"},
+                             {places,
+                              placeRow("'H264', 'C', 'Rho', 'MI', '1861-03-17', '1950-01-01'"),
+                              placeRow("'H264', 'C', 'Rho', 'MI', '1960-01-01', '9999-12-31'"),
+                              placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-03', '9999-12-31'")})));
+    const auto withLives = loadBirthplaces(QFile::encodeName(dated).toStdString());
+    const auto* checked = std::get_if<BirthplaceTable>(&withLives);
+    QVERIFY(checked);
+    QVERIFY(checked->checksDates());
+    const int ro = BirthplaceTable::pairIndex(selector('r'), selector('o'));
+    const int rh = BirthplaceTable::pairIndex(selector('r'), selector('h'));
+    const int zo = BirthplaceTable::pairIndex(selector('z'), selector('o'));
+    QVERIFY(checked->existedOn(ro, DayKey(1940, 1, 1)));
+    QVERIFY(!checked->existedOn(ro, DayKey(1871, 2, 2)));
+    QVERIFY(checked->existedOn(rh, DayKey(1949, 12, 31)));
+    QVERIFY(!checked->existedOn(rh, DayKey(1955, 6, 1)));
+    QVERIFY(checked->existedOn(rh, DayKey(1960, 1, 1)));
+    // Zollino has no row: it never existed.
+    QVERIFY(!checked->existedOn(zo, DayKey(1980, 1, 1)));
 }
 
 QTEST_APPLESS_MAIN(TestBulkDirectory)

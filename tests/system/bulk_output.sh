@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # What a bulk run writes: the same bytes for the same seed whatever the threads, shards that
 # concatenate to the single run at awkward boundaries (also made by GNU parallel), the persons
-# the README's definition of seeds and blocks gives, well-formed formats, UTF-8 under any locale,
-# and no widget library loaded.
-#   bulk_output.sh PROGRAM DIRECTORY REFERENCE
+# the README's definition of seeds and blocks gives, with and without the places' lives in the
+# directory, well-formed formats, UTF-8 under any locale, and no widget library loaded.
+#   bulk_output.sh PROGRAM DIRECTORY REFERENCE PLACES_TSV
 set -uo pipefail
-program=$1 directory=$2 reference=$3
+program=$1 directory=$2 reference=$3 places=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -75,20 +75,57 @@ pass "a json shard is an array of the persons it names"
 # --- The definition ----------------------------------------------------------------------------
 check_sequence() { # SEED SKIP COUNT
     run --count "$3" --skip "$2" --seed "$1" --no-header >"$work/sequence.csv"
-    /usr/bin/python3 "$reference" sequence "$directory" "$1" "$2" "$work/sequence.csv" ||
+    /usr/bin/python3 "$reference" sequence "$directory" "$1" "$2" "$work/sequence.csv" "$places" ||
         fail "persons $2 to $(($2 + $3 - 1)) of seed $1 differ from the README's definition"
 }
-check_sequence 0 0 40
+check_sequence 0 0 2000
 check_sequence 18446744073709551615 4090 12
 check_sequence 7 $((1000000000000000 - 4096 + 13)) 8
-pass "persons as the README defines them, across a block boundary and near 10^15"
+pass "persons as the README defines them, those the rule replaced too, across blocks, near 10^15"
 
 run --count 5 --skip 1000000000000000 --seed 5 >"$work/far.csv"
 [[ $(wc -l <"$work/far.csv") == 6 ]] || fail "--skip 10^15 --count 5: $(wc -l <"$work/far.csv") lines"
 tail -n +2 "$work/far.csv" >"$work/far-rows.csv"
-/usr/bin/python3 "$reference" sequence "$directory" 5 1000000000000000 "$work/far-rows.csv" ||
-    fail "--skip 10^15 gave other persons"
+/usr/bin/python3 "$reference" sequence "$directory" 5 1000000000000000 "$work/far-rows.csv" \
+    "$places" || fail "--skip 10^15 gave other persons"
 pass "--skip 10^15 --count 5"
+
+# --- A directory without the places' lives ------------------------------------------------------
+# As one of one's own or one made before them: the persons of the rule without dates, said once.
+cp "$directory" "$work/undated.mdb" && sqlite3 "$work/undated.mdb" "DROP TABLE Places; VACUUM" ||
+    fail "cannot make a directory without table Places"
+LC_ALL=C timeout 60 "$program" --directory "$work/undated.mdb" --count 20000 --seed 31 --jobs 7 \
+    >"$work/undated.csv" 2>"$work/undated.err" || fail "the run without the places' lives failed"
+note="larvanto: the directory $work/undated.mdb has no table Places: birthplaces are not checked"
+note+=" against birth dates"
+[[ $(cat "$work/undated.err") == "$note" ]] || fail "standard error: $(head -c 300 "$work/undated.err")"
+tail -n +2 "$work/undated.csv" | head -n 4200 >"$work/undated-rows.csv"
+/usr/bin/python3 "$reference" sequence "$work/undated.mdb" 31 0 "$work/undated-rows.csv" ||
+    fail "without the places' lives the persons are not those of the definition without them"
+# The same persons wherever the rule does not apply: a row differs only where the undated run's
+# birthplace did not exist on its birth date, and the dated run has no such row.
+/usr/bin/python3 - "$places" "$work/undated.csv" "$work/single.csv" <<'PY' || fail "the rule"
+import csv, sys
+lives = {}
+for line in list(open(sys.argv[1], encoding="utf-8"))[1:]:
+    code, _, _, _, begin, end = line.rstrip("\n").split("\t")
+    lives.setdefault(code, []).append((begin, end))
+def existed(row):
+    return any(b <= row[2] < e for b, e in lives.get(row[6].strip(" "), []))
+undated, dated = (list(csv.reader(open(p, newline="", encoding="utf-8"))) for p in sys.argv[2:4])
+assert len(undated) == len(dated) == 20001 and undated[0] == dated[0]
+changed = 0
+for number, (old, new) in enumerate(zip(undated[1:], dated[1:]), 1):
+    assert existed(new), f"row {number}: {new}"
+    if old != new:
+        changed += 1
+        assert not existed(old), f"row {number} changed though its birthplace existed: {old}"
+    else:
+        assert existed(old), f"row {number} kept though its birthplace did not exist: {old}"
+assert changed > 0
+print(f"-- {changed} of 20000 persons changed, each born where no place then was")
+PY
+pass "without table Places: one line on standard error, the persons of old; with it, only those"
 
 # --- Formats and text --------------------------------------------------------------------------
 /usr/bin/python3 - "$work" <<'PY' || fail "the formats do not read back alike"

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """An independent reading of the bulk output, written from the README and the tax code standard.
 
-  bulk_reference.py rows DIRECTORY CSV
+  bulk_reference.py rows DIRECTORY CSV [PLACES]
       Checks every row of a CSV run: the header, the pools, the date, the birthplace against the
-      directory and the letter pairs that reach it, the mobile, the address and the tax code.
-  bulk_reference.py sequence DIRECTORY SEED SKIP CSV
+      directory and the letter pairs that reach it, the mobile, the address and the tax code;
+      with PLACES (data/places.tsv), also that the birthplace existed on the birth date.
+  bulk_reference.py sequence DIRECTORY SEED SKIP CSV [PLACES]
       Makes the persons SKIP, SKIP + 1, ... of SEED from the README's definition of blocks and
-      seeds and compares them with the rows of a CSV run (--no-header).
+      seeds and compares them with the rows of a CSV run (--no-header). With PLACES, persons are
+      made by the rule of a directory that holds the places' lives, without it by that of one
+      that does not.
 
 Exits 1 and names the first row that is wrong.
 """
@@ -92,6 +95,26 @@ def completions(directory):
     return table, {tuple(row[1:]) for row in rows}
 
 
+# --- The places' lives, from data/places.tsv ------------------------------------------------------
+def read_places(path):
+    """Each code's lives as (begin, end) ISO texts: the place existed on day D when
+    begin <= D < end (end is the first day it no longer existed)."""
+    lives = {}
+    with open(path, encoding="utf-8") as stream:
+        if next(stream).rstrip("\n").split("\t") != ["code", "kind", "name", "province", "begin",
+                                                      "end"]:
+            raise ValueError(f"{path}: not the places' header")
+        for line in stream:
+            code, _, _, _, begin, end = line.rstrip("\n").split("\t")
+            lives.setdefault(code, []).append((begin, end))
+    return lives
+
+
+def existed(lives, code, date):
+    day = date.isoformat()
+    return any(begin <= day < end for begin, end in lives.get(code.strip(" "), []))
+
+
 # --- Seeds and blocks, as the README defines them --------------------------------------------
 MASK = (1 << 64) - 1
 GOLDEN = 0x9E3779B97F4A7C15
@@ -113,6 +136,14 @@ class BlockSource:
         self.key = splitmix64(seed ^ splitmix64(block))
         self.s = [splitmix64((self.key + i * GOLDEN) & MASK) for i in range(4)]
         self.reseeds = 0
+        self.offset = 0
+
+    def branch(self):
+        """A copy of the source as it stands, whose reseeds read the counter 2^63 further on."""
+        copy = BlockSource.__new__(BlockSource)
+        copy.key, copy.s, copy.reseeds = self.key, list(self.s), self.reseeds
+        copy.offset = (self.offset + (1 << 63)) & MASK
+        return copy
 
     def bits(self):
         s = self.s
@@ -128,7 +159,7 @@ class BlockSource:
 
     def reseed(self):
         self.reseeds += 1
-        reading = (self.key + self.reseeds) & MASK
+        reading = (self.key + self.reseeds + self.offset) & MASK
         for i in range(4):
             self.s[i] ^= splitmix64((reading + i * GOLDEN) & MASK)
         self.bits()
@@ -139,13 +170,13 @@ class BlockSource:
         return int((self.bits() >> 11) * 2.0 ** -53 * n) + k
 
 
-def person(source, table):
+def generation(source, table):
+    """The letters until they complete, then the names and the birth date."""
     while True:
         source.reseed()
         typed = LETTERS[source.integer(21, 0)] + LETTERS[source.integer(21, 0)]
         if table[typed]:
             break
-    name, province, code = table[typed]
     source.reseed()
     given = GIVEN_NAMES[source.integer(30, 0)]
     source.reseed()
@@ -156,6 +187,19 @@ def person(source, table):
         long_months = {2: 28, 4: 30, 6: 30, 9: 30, 11: 30}
         if day <= long_months.get(month, 31) and 1940 <= year <= 2000:
             break
+    return table[typed], given, surname, datetime.date(year, month, day)
+
+
+def person(source, table, lives):
+    place, given, surname, date = generation(source, table)
+    if lives is not None and not existed(lives, place[2], date):
+        # Drawn again by a branch: the block's source goes on as if this one had been kept.
+        retry = source.branch()
+        while True:
+            place, given, surname, date = generation(retry, table)
+            if existed(lives, place[2], date):
+                break
+    name, province, code = place
     source.reseed()
     mobile = f"{PREFIXES[source.integer(8, 0)]}-"
     for _ in range(7):
@@ -165,23 +209,22 @@ def person(source, table):
     street = STREETS[source.integer(25, 0)]
     source.reseed()
     number = source.integer(200, 1)
-    date = datetime.date(year, month, day)
     return [surname, given, date.isoformat(), "M", name, province, code, mobile,
             f"{name} - Via {street} {number}", tax_code(surname, given, date, False, code.strip(" "))]
 
 
-def sequence(directory, seed, skip, rows):
+def sequence(directory, seed, skip, rows, lives):
     table, _ = completions(directory)
     block = skip // BLOCK
     source = BlockSource(seed, block)
     for _ in range(skip % BLOCK):
-        person(source, table)
+        person(source, table, lives)
     for index, row in enumerate(rows):
         position = skip + index
         if position // BLOCK != block:
             block = position // BLOCK
             source = BlockSource(seed, block)
-        expected = person(source, table)
+        expected = person(source, table, lives)
         if row != expected:
             return f"person {position}: {row} is not {expected}"
     return None
@@ -192,7 +235,7 @@ MOBILE = re.compile(r"^(%s)-[0-8]{7}$" % "|".join(map(str, PREFIXES)))
 ADDRESS = re.compile(r"^(.*) - Via (%s) ([1-9][0-9]{0,2})$" % "|".join(STREETS))
 
 
-def check_row(row, table, directory_rows):
+def check_row(row, table, directory_rows, lives):
     if len(row) != len(FIELDS):
         return f"{len(row)} fields"
     surname, given, birth, sex, name, province, code, mobile, address, code_text = row
@@ -208,6 +251,8 @@ def check_row(row, table, directory_rows):
         return "a birthplace that is not a row of the directory"
     if (name, province, code) not in table.values():
         return "a birthplace no two letters complete to"
+    if lives is not None and not existed(lives, code, date):
+        return "a birthplace that did not exist on the birth date"
     if not MOBILE.match(mobile):
         return "a mobile number the draws never make"
     match = ADDRESS.match(address)
@@ -221,6 +266,7 @@ def check_row(row, table, directory_rows):
 def main(argv):
     if argv[1] == "rows":
         directory, path = argv[2], argv[3]
+        lives = read_places(argv[4]) if len(argv) > 4 else None
         table, directory_rows = completions(directory)
         with open(path, newline="", encoding="utf-8") as stream:
             rows = csv.reader(stream)
@@ -229,17 +275,19 @@ def main(argv):
                 return 1
             count = 0
             for count, row in enumerate(rows, 1):
-                wrong = check_row(row, table, directory_rows)
+                wrong = check_row(row, table, directory_rows, lives)
                 if wrong:
                     print(f"row {count}: {wrong}: {row}")
                     return 1
-        print(f"{count} rows checked")
+        print(f"{count} rows checked" + (", every birthplace against the birth date"
+                                         if lives is not None else ""))
         return 0
     if argv[1] == "sequence":
         directory, seed, skip, path = argv[2], int(argv[3]), int(argv[4]), argv[5]
+        lives = read_places(argv[6]) if len(argv) > 6 else None
         with open(path, newline="", encoding="utf-8") as stream:
             rows = list(csv.reader(stream))
-        wrong = sequence(directory, seed, skip, rows)
+        wrong = sequence(directory, seed, skip, rows, lives)
         if wrong:
             print(wrong)
             return 1
