@@ -102,7 +102,9 @@ bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
         },
         [&](std::uint64_t task, TaskBytes& bytes) {
             const std::uint64_t done = plan.doneAfter(task);
-            if (unique && !unique->give(bytes, range.skip + done - bytes.marks().size()))
+            const Piece piece = plan.piece(task);
+            if (unique && !unique->give(bytes, range.skip + done - (piece.to - piece.from),
+                                        piece.to - piece.from))
                 return false;
             return write(done, bytes.view());
         });

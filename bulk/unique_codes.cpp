@@ -34,11 +34,17 @@ std::variant<UniqueCodes, std::string> UniqueCodes::forRun(std::uint64_t persons
     return UniqueCodes(std::move(*set));
 }
 
-bool UniqueCodes::give(TaskBytes& bytes, std::uint64_t firstPerson) {
+bool UniqueCodes::give(TaskBytes& bytes, std::uint64_t firstPerson, std::uint64_t rows) {
     const std::vector<std::uint32_t>& marks = bytes.marks();
     const auto person = [&](std::size_t row) {
         return "person " + std::to_string(firstPerson + row);
     };
+    // A maker that marks no codes would leave them all as they are: never quietly.
+    if (marks.size() != rows) {
+        failure_ = "--unique: the codes of persons " + std::to_string(firstPerson) + " to " +
+                   std::to_string(firstPerson + rows - 1) + " were not marked to be given";
+        return false;
+    }
     // Every key first, so that the slot of each can be fetched well before it is needed.
     keys_.resize(marks.size());
     for (std::size_t row = 0; row < marks.size(); ++row) {

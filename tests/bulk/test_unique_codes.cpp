@@ -38,6 +38,7 @@ private slots:
     void allEightGiven();
     void notOfTheStandardForm_data();
     void notOfTheStandardForm();
+    void rowsLeftUnmarked();
     void moreMemoryThanTheMachineHas();
 };
 
@@ -47,12 +48,12 @@ void TestUniqueCodes::repeatsBecomeOmocodesInOrder() {
     UniqueCodes unique = forRun(16);
     TaskBytes bytes;
     fill(bytes, {"RSSMRC77C05H501S", "BNCLCU80C05M272Q", "RSSMRC77C05H501S", "RSSMRC77C05H501S"});
-    QVERIFY(unique.give(bytes, 0));
+    QVERIFY(unique.give(bytes, 0, bytes.marks().size()));
     QCOMPARE(codesOf(bytes), (QList<QByteArray>{"RSSMRC77C05H501S", "BNCLCU80C05M272Q",
                                                 "RSSMRC77C05H50MK", "RSSMRC77C05H5LMV"}));
     QCOMPARE(QByteArray(bytes.view().data(), 2), "0 ");
     fill(bytes, {"BNCLCU80C05M272Q", "RSSMRC77C05H501S", "RSSMRC77C05H501S"});
-    QVERIFY(unique.give(bytes, 4));
+    QVERIFY(unique.give(bytes, 4, 3));
     QCOMPARE(codesOf(bytes),
              (QList<QByteArray>{"BNCLCU80C05M27NF", "RSSMRC77C05HRLMQ", "RSSMRC77C0RHRLML"}));
     QCOMPARE(unique.codes(), std::uint64_t(2));
@@ -62,12 +63,12 @@ void TestUniqueCodes::allEightGiven() {
     UniqueCodes unique = forRun(16);
     TaskBytes bytes;
     fill(bytes, QList<QByteArray>(8, "RSSMRC77C05H501S"));
-    QVERIFY(unique.give(bytes, 100));
+    QVERIFY(unique.give(bytes, 100, 8));
     const QList<QByteArray> codes = codesOf(bytes);
     QCOMPARE(codes.last(), "RSSMRCTTCLRHRLMF");
     QCOMPARE(QSet<QByteArray>(codes.begin(), codes.end()).size(), 8);
     fill(bytes, {"BNCLCU80C05M272Q", "RSSMRC77C05H501S"});
-    QVERIFY(!unique.give(bytes, 108));
+    QVERIFY(!unique.give(bytes, 108, 2));
     QCOMPARE(QString::fromStdString(unique.failure()),
              "--unique: person 109 has the tax code RSSMRC77C05H501S, whose plain code and 7 "
              "omocodes are all given already");
@@ -98,8 +99,19 @@ void TestUniqueCodes::notOfTheStandardForm() {
         bytes.mark(bytes.end());
         bytes.append(code.toStdString() + "\n");
     }
-    QVERIFY(!unique.give(bytes, 0));
+    QVERIFY(!unique.give(bytes, 0, bytes.marks().size()));
     QCOMPARE(QString::fromStdString(unique.failure()), failure);
+}
+
+// A maker that marks fewer rows than it wrote would let their codes through unchanged.
+void TestUniqueCodes::rowsLeftUnmarked() {
+    UniqueCodes unique = forRun(16);
+    TaskBytes bytes;
+    fill(bytes, {"RSSMRC77C05H501S", "RSSMRC77C05H501S"});
+    bytes.append("a row of no mark\n");
+    QVERIFY(!unique.give(bytes, 40, 3));
+    QCOMPARE(QString::fromStdString(unique.failure()),
+             "--unique: the codes of persons 40 to 42 were not marked to be given");
 }
 
 void TestUniqueCodes::moreMemoryThanTheMachineHas() {

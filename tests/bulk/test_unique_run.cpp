@@ -8,12 +8,19 @@
 
 namespace {
 
+const QStringList comuni{"CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
+                         "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)"};
+
 // Three birthplaces only, so that the same codes come again within a few hundred thousand persons.
-const QStringList threePlaces{
-    "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
-    "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)",
-    "INSERT INTO Comuni VALUES ('Ciampino', 'RM', 'M272'), ('Milano', 'MI', 'F205'), "
-    "('Roma', 'RM', 'H501')"};
+const QStringList threePlaces =
+    comuni +
+    QStringList{"INSERT INTO Comuni VALUES ('Ciampino', 'RM', 'M272'), ('Milano', 'MI', 'F205'), "
+                "('Roma', 'RM', 'H501')",
+                "CREATE TABLE Places (code TEXT, kind TEXT, name TEXT, province TEXT, \"begin\" "
+                "TEXT, \"end\" TEXT)",
+                "INSERT INTO Places VALUES ('M272', 'C', 'Ciampino', 'RM', '1974-10-15', "
+                "'9999-12-31'), ('F205', 'C', 'Milano', 'MI', '1861-03-17', '9999-12-31'), "
+                "('H501', 'C', 'Roma', 'RM', '1884-09-11', '9999-12-31')"};
 
 constexpr int Persons = 300'000;
 constexpr int TaxCode = 9; // the tsv column
@@ -134,21 +141,23 @@ void TestUniqueRun::aShardIsUniqueOnItsOwn() {
 }
 
 // A cadastral code of letters gives a tax code that has no omocodes: the run stops at once with
-// one line, and --output FILE stays as it was.
+// one line, and --output FILE stays as it was. (The directory can have no table Places, whose
+// codes are a letter and three digits: a line says so first.)
 void TestUniqueRun::aCodeWithoutOmocodes() {
     const QString odd = dir_.filePath("odd.mdb");
-    QVERIFY(makeDatabase(
-        odd, {threePlaces[0], threePlaces[1], "INSERT INTO Comuni VALUES ('Roma', 'RM', 'ROMA')"}));
+    QVERIFY(makeDatabase(odd, comuni + QStringList{"INSERT INTO Comuni VALUES ('Roma', 'RM', "
+                                                   "'ROMA')"}));
     const QString output = dir_.filePath("kept.tsv");
     QVERIFY(makeFile(output, "what was there\n"));
     const QByteArray before = pathState(output);
     const Run run = larvanto(
         {"--directory", odd, "--count", "10", "--seed", "5", "--unique", "--output", output});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.startsWith("larvanto: --unique: the tax code ") &&
-                 run.err.endsWith(" of person 0 is not of the standard form, so it has no "
-                                  "omocodes\n") &&
-                 run.err.count('\n') == 1,
+    const QByteArrayList lines = run.err.split('\n');
+    QVERIFY2(lines.size() == 3 && lines[0].contains("has no table Places") &&
+                 lines[1].startsWith("larvanto: --unique: the tax code ") &&
+                 lines[1].endsWith(" of person 0 is not of the standard form, so it has no "
+                                   "omocodes"),
              run.err.constData());
     QCOMPARE(pathState(output), before);
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), 3);
