@@ -16,8 +16,14 @@ inline constexpr std::string_view OmocodeLetters = "LMNPQRSTUV";
 
 // The digit an omocode letter stands for; -1 for any other byte.
 inline int omocodeDigit(char c) {
-    const std::size_t at = OmocodeLetters.find(c);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+    static constexpr auto digits = [] {
+        std::array<signed char, 256> table{};
+        table.fill(-1);
+        for (std::size_t d = 0; d < OmocodeLetters.size(); ++d)
+            table[static_cast<unsigned char>(OmocodeLetters[d])] = static_cast<signed char>(d);
+        return table;
+    }();
+    return digits[static_cast<unsigned char>(c)];
 }
 
 // The check letter of the code's first 15 bytes, by the project's one computation

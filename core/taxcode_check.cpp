@@ -35,25 +35,35 @@ std::size_t characters(std::string_view bytes, std::size_t limit) {
     return count;
 }
 
-bool isDigitPlace(std::size_t at) {
-    for (const std::size_t place : OmocodePlaces) {
-        if (place == at)
-            return true;
+// Bit i is set when place i (from 0) holds a digit in a plain code.
+constexpr std::uint32_t DigitPlaces = [] {
+    std::uint32_t places = 0;
+    for (const std::size_t place : OmocodePlaces)
+        places |= 1u << place;
+    return places;
+}();
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
     }
-    return false;
+    return true;
 }
 
 // Reads the form of the code: the fault up to day, and what the code says if there is none.
 CodeFault readForm(std::string_view text, CodeCheck& check) {
-    if (characters(text, check.code.size()) != check.code.size())
+    const bool ascii = isAscii(text);
+    if ((ascii ? text.size() : characters(text, check.code.size())) != check.code.size())
         return CodeFault::Length;
-    // Sixteen characters in more bytes than sixteen: one at least is not ASCII.
-    if (text.size() != check.code.size())
+    // Sixteen characters, one at least not ASCII.
+    if (!ascii)
         return CodeFault::Character;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = upper(text[i]);
         check.code[i] = c;
-        const bool fits = isDigitPlace(i) ? isDigit(c) || omocodeDigit(c) >= 0 : isLetter(c);
+        const bool fits = (DigitPlaces >> i & 1u) != 0 ? isDigit(c) || omocodeDigit(c) >= 0
+                                                       : isLetter(c);
         if (!fits)
             return CodeFault::Character;
     }
@@ -178,7 +188,9 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
         else
             check.dateCount = existed;
     }
-    if (check.fault == CodeFault::None && check.code[15] != checkLetterOf(check.code))
+    // A plain code's own check letter is the one computed for the plain code.
+    const char expected = check.level == 0 ? check.plain[15] : checkLetterOf(check.code);
+    if (check.fault == CodeFault::None && check.code[15] != expected)
         check.fault = CodeFault::Check;
     return check;
 }
