@@ -22,7 +22,9 @@ const char* const Description =
     "with its province, mobile number, residence address and a valid tax code.\n"
     "With no option it opens the window. With --count it writes persons in bulk, as UTF-8,\n"
     "and needs no display. Exit status: 0 done; 1 no display for the window, or the\n"
-    "directory or the output failed; 2 a command line that is refused.";
+    "directory or the output failed; 2 a command line that is refused.\n"
+    "With --check it reads tax codes back: exit status 0 when every one is valid, 1 when\n"
+    "one is not.";
 
 struct OptionEntry {
     QStringList names; // the last is the one reported
@@ -56,6 +58,11 @@ const std::vector<OptionEntry>& optionTable() {
         {{"directory"},
          "FILE",
          "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
+        {{"check"},
+         nullptr,
+         "Check the tax codes given after the options, or one a line on standard input, and "
+         "write a record for each (tsv unless --format says otherwise); --format, --no-header, "
+         "--output and --directory go with it."},
     };
     return table;
 }
@@ -135,6 +142,46 @@ const GivenOption* given(const ParsedOptions& parsed, std::string_view name) {
     return nullptr;
 }
 
+std::optional<std::string> readFormat(const ParsedOptions& parsed, OutputFormat& format) {
+    if (const GivenOption* given = ::given(parsed, "format")) {
+        const auto parsedFormat = parseFormat(given->value);
+        if (!parsedFormat)
+            return "--format must be csv, tsv, json or jsonl, not " + quotedValue(given->value) +
+                   ".";
+        format = *parsedFormat;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readPaths(const ParsedOptions& parsed,
+                                     std::optional<std::string>& output,
+                                     std::optional<std::string>& directory) {
+    for (const char* name : {"output", "directory"}) {
+        const GivenOption* path = given(parsed, name);
+        if (!path)
+            continue;
+        if (path->value.empty())
+            return std::string("--") + name + " needs a file name.";
+        (std::string_view(name) == "output" ? output : directory) = path->value;
+    }
+    return std::nullopt;
+}
+
+// Fills options from a parse that has --check; the reason when an option does not go with it.
+std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
+    for (const GivenOption& option : parsed.given) {
+        for (const char* other : {"count", "seed", "skip", "jobs", "unique"}) {
+            if (option.name == other)
+                return "--" + option.name + " does not go with --check.";
+        }
+    }
+    if (auto refused = readFormat(parsed, options.format))
+        return refused;
+    options.header = !given(parsed, "no-header");
+    options.codes = parsed.positional;
+    return readPaths(parsed, options.output, options.directory);
+}
+
 // Fills options from a parse that has --count; the reason when a value is refused.
 std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOptions& options) {
     const std::string& countText = given(parsed, "count")->value;
@@ -143,13 +190,8 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         return "--count needs a whole number from 1 to 1000000000000, not " +
                quotedValue(countText) + ".";
     options.count = *count;
-    if (const GivenOption* format = given(parsed, "format")) {
-        const auto parsedFormat = parseFormat(format->value);
-        if (!parsedFormat)
-            return "--format must be csv, tsv, json or jsonl, not " + quotedValue(format->value) +
-                   ".";
-        options.format = *parsedFormat;
-    }
+    if (auto refused = readFormat(parsed, options.format))
+        return refused;
     if (const GivenOption* seed = given(parsed, "seed")) {
         options.seed = parseUnsigned(seed->value, UINT64_MAX);
         if (!options.seed)
@@ -172,15 +214,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
     }
     options.header = !given(parsed, "no-header");
     options.unique = given(parsed, "unique") != nullptr;
-    for (const char* name : {"output", "directory"}) {
-        const GivenOption* path = given(parsed, name);
-        if (!path)
-            continue;
-        if (path->value.empty())
-            return std::string("--") + name + " needs a file name.";
-        (std::string_view(name) == "output" ? options.output : options.directory) = path->value;
-    }
-    return std::nullopt;
+    return readPaths(parsed, options.output, options.directory);
 }
 
 } // namespace
@@ -197,7 +231,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return result;
     }
     const ParsedOptions& parsed = std::get<ParsedOptions>(outcome);
-    if (!parsed.positional.empty()) {
+    const bool check = given(parsed, "check") != nullptr;
+    if (!parsed.positional.empty() && !check) {
         result.action = CommandLine::Action::Refuse;
         result.text = "Unexpected argument " + quotedValue(parsed.positional.front()) + ".";
         return result;
@@ -222,6 +257,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (parsed.given.empty())
         return result;
+    if (check) {
+        if (auto refused = readCheckOptions(parsed, result.check)) {
+            result.action = CommandLine::Action::Refuse;
+            result.text = *refused;
+            return result;
+        }
+        result.action = CommandLine::Action::Check;
+        return result;
+    }
     if (!given(parsed, "count")) {
         result.action = CommandLine::Action::Refuse;
         result.text = "--" + parsed.given.front().name + " needs --count.";
@@ -248,6 +292,8 @@ int runCommandLine(int argc, char** argv) {
         return 2;
     case CommandLine::Action::Bulk:
         return runBulk(command.bulk, programFolder());
+    case CommandLine::Action::Check:
+        return runCheck(command.check, programFolder());
     case CommandLine::Action::Window:
         break;
     }

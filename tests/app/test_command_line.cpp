@@ -16,6 +16,8 @@ private slots:
     void bulkOptions();
     void bulkRefusals_data();
     void bulkRefusals();
+    void checkOptions_data();
+    void checkOptions();
     void printableText_data();
     void printableText();
     void display_data();
@@ -150,6 +152,50 @@ void TestCommandLine::bulkRefusals() {
     const CommandLine parsed = parseCommandLine(argv);
     QCOMPARE(int(parsed.action), int(Action::Refuse));
     QCOMPARE(QString::fromStdString(parsed.text), reason);
+}
+
+void TestCommandLine::checkOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // format header output directory | codes; or refusal
+
+    QTest::newRow("no code: standard input") << QStringList{"--check"} << "tsv header - - |";
+    QTest::newRow("codes after the options, -- before one with a dash")
+        << QStringList{"--check",          "--format", "json",        "--no-header",
+                       "--output",         "o.json",   "--directory", "d.mdb",
+                       "RSSMRC77C05H501S", "--",       "-X"}
+        << "json no-header o.json d.mdb | RSSMRC77C05H501S -X";
+    QTest::newRow("--count does not go with it")
+        << QStringList{"--check", "--count", "5"} << "--count does not go with --check.";
+    QTest::newRow("--unique does not go with it")
+        << QStringList{"--unique", "--check"} << "--unique does not go with --check.";
+    QTest::newRow("--seed does not go with it")
+        << QStringList{"--check", "--seed", "1", "X"} << "--seed does not go with --check.";
+    QTest::newRow("--format") << QStringList{"--check", "--format", "xml"}
+                              << "--format must be csv, tsv, json or jsonl, not 'xml'.";
+    QTest::newRow("twice") << QStringList{"--check", "--check"}
+                           << "--check is given more than once.";
+}
+
+void TestCommandLine::checkOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    std::vector<std::string> argv{"larvanto"};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    const CommandLine parsed = parseCommandLine(argv);
+    if (parsed.action == Action::Refuse) {
+        QCOMPARE(QString::fromStdString(parsed.text), expected);
+        return;
+    }
+    QCOMPARE(int(parsed.action), int(Action::Check));
+    const CheckOptions& o = parsed.check;
+    const char* formats[] = {"csv", "tsv", "json", "jsonl"};
+    QStringList got{formats[int(o.format)], o.header ? "header" : "no-header",
+                    o.output ? QString::fromStdString(*o.output) : "-",
+                    o.directory ? QString::fromStdString(*o.directory) : "-", "|"};
+    for (const std::string& code : o.codes)
+        got << QString::fromStdString(code);
+    QCOMPARE(got.join(' '), expected);
 }
 
 void TestCommandLine::printableText_data() {

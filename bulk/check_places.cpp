@@ -1,0 +1,84 @@
+#include "bulk/check_places.h"
+
+#include "bulk/bulk_options.h"
+#include "core/utf8.h"
+#include "directory/municipality_store.h"
+
+namespace {
+
+constexpr int Slots = 26 * 1000;
+
+std::string codeBytes(std::u16string_view code) {
+    return std::string(code.begin(), code.end());
+}
+
+} // namespace
+
+int CheckPlaces::slotOf(std::string_view code) {
+    if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z')
+        return -1;
+    int slot = code[0] - 'A';
+    for (std::size_t i = 1; i < 4; ++i) {
+        if (code[i] < '0' || code[i] > '9')
+            return -1;
+        slot = slot * 10 + (code[i] - '0');
+    }
+    return slot;
+}
+
+CheckPlaces::CheckPlaces(const larvanto::PlaceLives& lives) : entryOf_(Slots, -1) {
+    // Rows come by code, then begin: a later row of the same code replaces the name.
+    for (const larvanto::PlaceLives::Place& place : lives.places()) {
+        // The reader takes only codes of a capital letter and three digits.
+        const int slot = slotOf(codeBytes(place.code));
+        if (slot < 0)
+            continue;
+        int& entry = entryOf_[static_cast<std::size_t>(slot)];
+        if (entry < 0) {
+            entry = static_cast<int>(entries_.size());
+            entries_.emplace_back();
+        }
+        Entry& e = entries_[static_cast<std::size_t>(entry)];
+        e.name = toUtf8(place.name);
+        e.province = toUtf8(place.province);
+        e.state = place.kind == u'S';
+        e.spans.push_back({DayKey(place.begin), DayKey(place.end)});
+    }
+}
+
+std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path) {
+    const auto unusable = [&path](const std::string& what) {
+        return "cannot use the directory " + printable(path) + ": " + printable(what);
+    };
+    auto store = larvanto::MunicipalityStore::open(std::string_view(path));
+    if (!store)
+        return unusable(store.error().description);
+    auto lives = larvanto::PlaceLives::read(store.value());
+    if (!lives)
+        return unusable(lives.error().description);
+    if (!lives.value())
+        return unusable("it has no table Places, the places' lives that --check needs");
+    return CheckPlaces(*lives.value());
+}
+
+std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {
+    const int slot = slotOf(code);
+    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
+    if (entry < 0)
+        return std::nullopt;
+    const Entry& e = entries_[static_cast<std::size_t>(entry)];
+    return Place{e.name, e.province, e.state};
+}
+
+bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const {
+    const int slot = slotOf(code);
+    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
+    if (entry < 0)
+        return false;
+    const std::int32_t day = DayKey(date);
+    for (const larvanto::PlaceLives::Span& span : entries_[static_cast<std::size_t>(entry)].spans) {
+        if (span.holds(day))
+            return true;
+    }
+    return false;
+}
