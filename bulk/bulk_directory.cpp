@@ -1,8 +1,8 @@
 #include "bulk/bulk_directory.h"
 
 #include "bulk/bulk_options.h"
-#include "directory/directory_audit.h"
 #include "core/trim_spaces.h"
+#include "directory/directory_audit.h"
 #include "directory/municipality_store.h"
 #include "directory/place_lives.h"
 #include "directory/prefix_completion.h"

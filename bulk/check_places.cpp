@@ -1,16 +1,11 @@
 #include "bulk/check_places.h"
 
 #include "bulk/bulk_options.h"
-#include "core/utf8.h"
 #include "directory/municipality_store.h"
 
 namespace {
 
 constexpr int Slots = 26 * 1000;
-
-std::string codeBytes(std::u16string_view code) {
-    return std::string(code.begin(), code.end());
-}
 
 } // namespace
 
@@ -26,23 +21,17 @@ int CheckPlaces::slotOf(std::string_view code) {
     return slot;
 }
 
-CheckPlaces::CheckPlaces(const larvanto::PlaceLives& lives) : entryOf_(Slots, -1) {
-    // Rows come by code, then begin: a later row of the same code replaces the name.
-    for (const larvanto::PlaceLives::Place& place : lives.places()) {
-        // The reader takes only codes of a capital letter and three digits.
-        const int slot = slotOf(codeBytes(place.code));
+CheckPlaces::CheckPlaces(const larvanto::PlaceLives& lives, const larvanto::PlaceNames& names)
+    : entryOf_(Slots, -1) {
+    for (const larvanto::PlaceNames::Place& place : names.places()) {
+        const int slot = slotOf(place.code);
+        // Both readers take only codes of a capital letter and three digits, one a code here.
         if (slot < 0)
             continue;
-        int& entry = entryOf_[static_cast<std::size_t>(slot)];
-        if (entry < 0) {
-            entry = static_cast<int>(entries_.size());
-            entries_.emplace_back();
-        }
-        Entry& e = entries_[static_cast<std::size_t>(entry)];
-        e.name = toUtf8(place.name);
-        e.province = toUtf8(place.province);
-        e.state = place.kind == u'S';
-        e.spans.push_back({DayKey(place.begin), DayKey(place.end)});
+        entryOf_[static_cast<std::size_t>(slot)] = static_cast<int>(entries_.size());
+        const std::u16string code(place.code.begin(), place.code.end());
+        const auto days = lives.spans(code);
+        entries_.push_back({place.name, place.province, place.state, {days.begin(), days.end()}});
     }
 }
 
@@ -58,7 +47,12 @@ std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path
         return unusable(lives.error().description);
     if (!lives.value())
         return unusable("it has no table Places, the places' lives that --check needs");
-    return CheckPlaces(*lives.value());
+    auto names = larvanto::PlaceNames::read(store.value());
+    if (!names)
+        return unusable(names.error().description);
+    if (!names.value())
+        return unusable("its table Places is gone");
+    return CheckPlaces(*lives.value(), *names.value());
 }
 
 std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {

@@ -2,17 +2,18 @@
 
 #include "core/taxcode_check.h"
 #include "directory/place_lives.h"
+#include "directory/place_names.h"
 
 #include <string>
 #include <variant>
 #include <vector>
 
-// The places' lives of a directory file as the tax code check asks for them, in UTF-8 and found
-// by a table indexed by the code's letter and digits. Of a code with several rows, the name and
-// province are those of its latest.
+// The places of a directory file as the tax code check asks for them: the days of each from the
+// places' lives, its name and province from the place names (of a code with several rows, those
+// of its latest), found by a table indexed by the code's letter and digits.
 class CheckPlaces : public PlaceRegister {
 public:
-    explicit CheckPlaces(const larvanto::PlaceLives& lives);
+    CheckPlaces(const larvanto::PlaceLives& lives, const larvanto::PlaceNames& names);
 
     // Opens the directory file at path (raw bytes) and reads its table Places. The error is a
     // one-line message naming the file; a file without the table is refused too.

@@ -220,8 +220,9 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
     }
 
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(fileUri(absolute).c_str(), &raw,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
+    const int opened =
+        sqlite3_open_v2(fileUri(absolute).c_str(), &raw,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
     if (!raw) {
         return StoreError{opened, sqlite3_errstr(opened)};
     }

@@ -66,12 +66,15 @@ private:
 class MunicipalityCursor;
 class DirectoryAudit;
 class PlaceLives;
+class PlaceNames;
 
 // The open directory file (the window's `Db`), read as a file that others may change: read-only,
 // through a VFS that creates, writes and deletes nothing beside it (no journal, -wal or -shm of
 // ours), so a reader sees only committed data and an error where SQLite cannot promise that. The
 // file is untrusted input: its schema may run no unsafe function, and one statement may do at most
-// StatementBudget steps of work before it fails with SQLITE_INTERRUPT.
+// StatementBudget steps of work before it fails with SQLITE_INTERRUPT. A store and its cursors are
+// used by one thread at a time: the connection goes without SQLite's own mutex (only
+// sqlite3_interrupt may come from another thread, as SQLite allows).
 // Default-constructed and moved-from objects are closed.
 class MunicipalityStore {
 public:
@@ -107,6 +110,7 @@ private:
     // Read whole tables through the connection, as untrusted input.
     friend class DirectoryAudit;
     friend class PlaceLives;
+    friend class PlaceNames;
 
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}

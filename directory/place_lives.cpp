@@ -14,24 +14,27 @@ namespace {
 
 using namespace untrusted;
 
-constexpr std::array<const char*, 6> columns = {"code",     "kind",  "name",
-                                                "province", "begin", "end"};
-enum Column { Code, Kind, Name, Province, Begin, End };
+constexpr std::array<const char*, 6> columns = {"code", "kind", "name", "province", "begin", "end"};
+// The columns read, in the query's order.
+constexpr std::array<const char*, 4> read = {"code", "kind", "begin", "end"};
+enum Column { Code, Kind, Begin, End };
+
+struct Row {
+    std::uint32_t code = 0;
+    PlaceLives::Span days;
+};
+
+// A cadastral code as one number that orders as the codes do.
+std::uint32_t packedCode(std::string_view code) {
+    std::uint32_t key = 0;
+    for (const char c : code) {
+        key = (key << 8) | static_cast<unsigned char>(c);
+    }
+    return key;
+}
 
 std::string rowName(std::int64_t row) {
     return "row " + std::to_string(row) + " of table Places";
-}
-
-std::string_view textOf(sqlite3_stmt* rows, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
-    return {text ? text : "", text ? static_cast<std::size_t>(sqlite3_column_bytes(rows, column))
-                                   : 0};
-}
-
-std::u16string text16Of(sqlite3_stmt* rows, int column) {
-    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(rows, column));
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes16(rows, column));
-    return text ? std::u16string(text, bytes / sizeof(char16_t)) : std::u16string();
 }
 
 bool isCadastralCode(std::string_view code) {
@@ -39,49 +42,55 @@ bool isCadastralCode(std::string_view code) {
            std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The fault of one row, or nothing; the row is then in place.
-std::optional<std::string> readRow(sqlite3_stmt* rows, std::size_t maxFieldBytes,
-                                   PlaceLives::Place& place) {
-    for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
-        if (const auto fault = fieldFault(rows, column, maxFieldBytes)) {
-            return columns[static_cast<std::size_t>(column)] + *fault;
-        }
+// What is wrong with a field whose text has not the form it must have. A NULL is read as no text
+// and keeps its type; of other values only the text counts.
+std::string formFault(sqlite3_stmt* rows, Column column, const char* form) {
+    std::string fault = read[column];
+    fault += sqlite3_column_type(rows, column) == SQLITE_NULL ? std::string(" is NULL")
+                                                              : std::string(" is not ") + form;
+    return fault;
+}
+
+// The fault of one row, or nothing; the row is then in place. Every field read has a strict form
+// of a few ASCII characters, so a text of that form is valid UTF-8 without controls, and a value
+// of another type (NULL, a number, bytes) reads as text of another form, or as the very text it
+// holds. The table has thousands of rows, read before the first person: each field is read from
+// SQLite once.
+std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
+    std::array<std::string_view, read.size()> fields;
+    for (std::size_t column = 0; column < read.size(); ++column) {
+        fields[column] = fieldText(rows, static_cast<int>(column));
     }
-    if (!isCadastralCode(textOf(rows, Code))) {
-        return "code is not a capital letter and three digits";
+    if (!isCadastralCode(fields[Code])) {
+        return formFault(rows, Code, "a capital letter and three digits");
     }
-    const std::string_view kind = textOf(rows, Kind);
-    if (kind != "C" && kind != "S") {
-        return "kind is neither C nor S";
+    if (fields[Kind] != "C" && fields[Kind] != "S") {
+        return formFault(rows, Kind, "C or S");
     }
-    const auto begin = ReadIsoDate(textOf(rows, Begin));
+    const auto begin = ReadIsoDate(fields[Begin]);
     if (!begin) {
-        return "begin is not a date YYYY-MM-DD";
+        return formFault(rows, Begin, "a date YYYY-MM-DD");
     }
-    const auto end = ReadIsoDate(textOf(rows, End));
+    const auto end = ReadIsoDate(fields[End]);
     if (!end) {
-        return "end is not a date YYYY-MM-DD";
+        return formFault(rows, End, "a date YYYY-MM-DD");
     }
     if (DayKey(*end) <= DayKey(*begin)) {
         return "end is not after begin";
     }
-    place.code = text16Of(rows, Code);
-    place.kind = static_cast<char16_t>(kind[0]);
-    place.name = text16Of(rows, Name);
-    place.province = text16Of(rows, Province);
-    place.begin = *begin;
-    place.end = *end;
+    place.code = packedCode(fields[Code]);
+    place.days = {DayKey(*begin), DayKey(*end)};
     return std::nullopt;
 }
 
-StoreResult<std::vector<PlaceLives::Place>> readRows(sqlite3* db, const PlaceLives::Limits& limits,
-                                                     const DeadlineGuard& deadline) {
-    Statement rows(db, "SELECT code, kind, name, province, \"begin\", \"end\" FROM Places LIMIT ?1");
+StoreResult<std::vector<Row>> readRows(sqlite3* db, const PlaceLives::Limits& limits,
+                                       const DeadlineGuard& deadline) {
+    Statement rows(db, "SELECT code, kind, \"begin\", \"end\" FROM Places LIMIT ?1");
     if (!rows.prepared()) {
         return rows.error();
     }
     sqlite3_bind_int64(rows.get(), 1, limits.maxRows + 1);
-    std::vector<PlaceLives::Place> places;
+    std::vector<Row> places;
     std::int64_t row = 0;
     for (;;) {
         const int stepped = rows.step();
@@ -103,8 +112,8 @@ StoreResult<std::vector<PlaceLives::Place>> readRows(sqlite3* db, const PlaceLiv
         if (row % 256 == 0 && deadline.passed()) {
             return StoreError{SQLITE_INTERRUPT, "interrupted"};
         }
-        PlaceLives::Place& place = places.emplace_back();
-        if (const auto fault = readRow(rows.get(), limits.maxFieldBytes, place)) {
+        Row& place = places.emplace_back();
+        if (const auto fault = readRow(rows.get(), place)) {
             return unfit(rowName(row) + ": " + *fault);
         }
     }
@@ -114,20 +123,36 @@ StoreResult<std::vector<PlaceLives::Place>> readRows(sqlite3* db, const PlaceLiv
     return places;
 }
 
+constexpr int ScanCachePages = 16;
+
+int cacheSize(sqlite3* db) {
+    Statement pragma(db, "PRAGMA cache_size");
+    return pragma.prepared() && pragma.step() == SQLITE_ROW ? sqlite3_column_int(pragma.get(), 0)
+                                                            : -2000;
+}
+
+void setCacheSize(sqlite3* db, int size) {
+    const std::string sql = "PRAGMA cache_size = " + std::to_string(size);
+    Statement pragma(db, sql.c_str());
+    if (pragma.prepared()) {
+        pragma.step();
+    }
+}
+
 } // namespace
 
 std::uint32_t PlaceLives::codeKey(std::u16string_view code) {
     if (code.size() != 4) {
         return 0;
     }
-    std::uint32_t key = 0;
+    std::string ascii;
     for (const char16_t c : code) {
         if (c == 0 || c > 0x7F) {
             return 0;
         }
-        key = (key << 8) | c;
+        ascii += static_cast<char>(c);
     }
-    return key;
+    return packedCode(ascii);
 }
 
 StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore& store,
@@ -150,9 +175,8 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     case TableKind::Table:
         break;
     }
-    if (auto found = requireColumns(db, "Places",
-                                    {columns[0], columns[1], columns[2], columns[3], columns[4],
-                                     columns[5]});
+    if (auto found = requireColumns(
+            db, "Places", {columns[0], columns[1], columns[2], columns[3], columns[4], columns[5]});
         !found) {
         return found.error();
     }
@@ -160,10 +184,15 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     // A value past the limit fails with SQLITE_TOOBIG before it is loaded; the type-ahead's reads
     // get the connection's own limit back.
     const int lengthBefore = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limits.maxValueBytes);
-    StoreResult<std::vector<Place>> rows = [&] {
+    // The scan reads each page once: a few pages of cache, used again and again, spare the
+    // memory (and its first touch) of a cache the size of the table.
+    const int cacheBefore = cacheSize(db);
+    setCacheSize(db, ScanCachePages);
+    StoreResult<std::vector<Row>> rows = [&] {
         const DeadlineGuard guard(db, limits.timeLimit);
         return readRows(db, limits, guard);
     }();
+    setCacheSize(db, cacheBefore);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
     if (!rows) {
         if (rows.error().number == SQLITE_INTERRUPT) {
@@ -173,21 +202,19 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
         return rows.error();
     }
 
-    PlaceLives lives;
-    lives.places_ = std::move(rows).value();
-    // Every code is a capital letter and three digits: their keys order as the codes do.
-    const auto byCodeThenBegin = [](const Place& a, const Place& b) {
-        return std::pair(codeKey(a.code), DayKey(a.begin)) <
-               std::pair(codeKey(b.code), DayKey(b.begin));
+    std::vector<Row>& read = rows.value();
+    const auto byCodeThenBegin = [](const Row& a, const Row& b) {
+        return std::pair(a.code, a.days.begin) < std::pair(b.code, b.days.begin);
     };
-    if (!std::is_sorted(lives.places_.begin(), lives.places_.end(), byCodeThenBegin)) {
-        std::stable_sort(lives.places_.begin(), lives.places_.end(), byCodeThenBegin);
+    if (!std::is_sorted(read.begin(), read.end(), byCodeThenBegin)) {
+        std::stable_sort(read.begin(), read.end(), byCodeThenBegin);
     }
-    lives.codes_.reserve(lives.places_.size());
-    lives.spans_.reserve(lives.places_.size());
-    for (const Place& place : lives.places_) {
-        lives.codes_.push_back(codeKey(place.code));
-        lives.spans_.push_back({DayKey(place.begin), DayKey(place.end)});
+    PlaceLives lives;
+    lives.codes_.reserve(read.size());
+    lives.spans_.reserve(read.size());
+    for (const Row& row : read) {
+        lives.codes_.push_back(row.code);
+        lives.spans_.push_back(row.days);
     }
     return std::optional<PlaceLives>(std::move(lives));
 }
@@ -198,16 +225,15 @@ std::span<const PlaceLives::Span> PlaceLives::spans(std::u16string_view code) co
         return {};
     }
     const auto [first, last] = std::equal_range(codes_.begin(), codes_.end(), key);
-    return std::span<const Span>(spans_).subspan(
-        static_cast<std::size_t>(first - codes_.begin()), static_cast<std::size_t>(last - first));
+    return std::span<const Span>(spans_).subspan(static_cast<std::size_t>(first - codes_.begin()),
+                                                 static_cast<std::size_t>(last - first));
 }
 
 bool PlaceLives::existed(std::u16string_view code, const DateValue& day) const {
     const std::int32_t key = DayKey(day);
     const auto lives = spans(code);
-    return std::any_of(lives.begin(), lives.end(), [key](const Span& span) {
-        return span.holds(key);
-    });
+    return std::any_of(lives.begin(), lives.end(),
+                       [key](const Span& span) { return span.holds(key); });
 }
 
 } // namespace larvanto

@@ -21,15 +21,6 @@ namespace larvanto {
 // it; a code may have several rows. A code that no row names never existed.
 class PlaceLives {
 public:
-    struct Place {
-        std::u16string code;
-        char16_t kind = u'C'; // C a municipality, S a foreign state
-        std::u16string name;
-        std::u16string province;
-        DateValue begin{};
-        DateValue end{};
-    };
-
     // Days as DayKey: begin <= day < end.
     struct Span {
         std::int32_t begin = 0;
@@ -40,7 +31,6 @@ public:
     // The table is read as untrusted input, under these bounds.
     struct Limits {
         std::int64_t maxRows = 100'000;
-        std::size_t maxFieldBytes = 256;
         int maxValueBytes = 1 << 20;
         std::chrono::milliseconds timeLimit{1000};
     };
@@ -48,9 +38,10 @@ public:
     // Every row of table Places, or nothing when the directory has no such table (a directory of
     // one's own, or one made before it). Places must be a real table with the six columns code,
     // kind, name, province, begin and end, and hold between one and maxRows rows, each with a
-    // code of a capital letter and three digits, kind C or S, a name and a province as the
-    // directory check wants every field, and begin and end as dates YYYY-MM-DD, begin before end.
-    // Anything else fails with one line that names the row, or the table, and what is wrong.
+    // code of a capital letter and three digits, kind C or S, and begin and end as dates
+    // YYYY-MM-DD, begin before end. Anything else fails with one line that names the row, or the
+    // table, and what is wrong. Of each row only the code and the days are kept; names and
+    // provinces are not even read, as nothing here shows them.
     static StoreResult<std::optional<PlaceLives>> read(const MunicipalityStore& store,
                                                        const Limits& limits);
     static StoreResult<std::optional<PlaceLives>> read(const MunicipalityStore& store) {
@@ -59,18 +50,16 @@ public:
 
     // Whether the place of code existed on that day.
     bool existed(std::u16string_view code, const DateValue& day) const;
-    // The days of code, by begin.
+    // The days of code, one span a row, by begin.
     std::span<const Span> spans(std::u16string_view code) const;
-
-    // Every row, by code, then begin.
-    const std::vector<Place>& places() const { return places_; }
+    // The rows read.
+    std::size_t size() const { return codes_.size(); }
 
 private:
     // 0 for a text that is no cadastral code.
     static std::uint32_t codeKey(std::u16string_view code);
 
-    std::vector<Place> places_;
-    // Parallel to places_, for the search.
+    // One entry a row, by code, then begin; kept apart so that the search reads codes only.
     std::vector<std::uint32_t> codes_;
     std::vector<Span> spans_;
 };

@@ -134,7 +134,8 @@ StoreResult<void> requireColumns(sqlite3* db, const char* table,
         }
         sqlite3_bind_text(info.get(), 1, table, -1, SQLITE_STATIC);
         sqlite3_bind_text(info.get(), 2, column, -1, SQLITE_STATIC);
-        if (auto found = requireRow(info, std::string("table ") + table + " has no column " + column);
+        if (auto found =
+                requireRow(info, std::string("table ") + table + " has no column " + column);
             !found) {
             return found;
         }
@@ -142,10 +143,18 @@ StoreResult<void> requireColumns(sqlite3* db, const char* table,
     return {};
 }
 
-// Messages are put together only for the row that fails: the checks run over every field of a
+std::string_view fieldText(sqlite3_stmt* rows, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
+    if (!text) {
+        return {};
+    }
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(rows, column))};
+}
+
+// Messages are put together only for the field that fails: the checks run over every field of a
 // table of thousands before the first person.
-std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes) {
-    switch (sqlite3_column_type(rows, column)) {
+std::optional<std::string> textFault(int type, std::string_view value, std::size_t maxFieldBytes) {
+    switch (type) {
     case SQLITE_NULL:
         return " is NULL";
     case SQLITE_BLOB:
@@ -153,9 +162,6 @@ std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_
     default:
         break;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
-    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(rows, column));
-    const std::string_view value(text ? text : "", text ? size : 0);
     if (value.empty()) {
         return " is empty";
     }
@@ -172,6 +178,12 @@ std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_
         return " holds a control character";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes) {
+    // The type first: reading the text may convert the value.
+    const int type = sqlite3_column_type(rows, column);
+    return textFault(type, fieldText(rows, column), maxFieldBytes);
 }
 
 } // namespace larvanto::untrusted

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 struct sqlite3;
@@ -82,5 +83,12 @@ StoreResult<void> requireColumns(sqlite3* db, const char* table,
 // not UTF-8, or holding a control character. The text begins with a space (" is NULL"), to follow
 // the field's name.
 std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes);
+
+// The same, for a field already read: its SQLite type and its text (empty for NULL).
+std::optional<std::string> textFault(int type, std::string_view value, std::size_t maxFieldBytes);
+
+// The field's text as SQLite gives it: empty for NULL, a number as SQLite writes it, bytes as
+// they are.
+std::string_view fieldText(sqlite3_stmt* rows, int column);
 
 } // namespace larvanto::untrusted

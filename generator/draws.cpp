@@ -20,7 +20,6 @@ PoolDraw drawFromPool(RandomSource& source, std::u16string_view (*at)(int)) {
     return draw;
 }
 
-// Local, so that the loop of drawBirthDate inlines them: about 33 attempts make one date.
 BirthDate birthDateAttempt(RandomSource& source) {
     source.reseed();
     BirthDate date;
@@ -31,7 +30,8 @@ BirthDate birthDateAttempt(RandomSource& source) {
 }
 
 // The rejections of fallo, in its order. The tests are joined by | rather than ||: they have no
-// side effects, and without the branches between them the loop mispredicts far less.
+// side effects, and without the branches between them the loop mispredicts far less. Local, so
+// that the loop of drawBirthDate inlines it: about 33 attempts make one date.
 bool rejectedBirthDate(const BirthDate& date) {
     const int day = date.giorno;
     const int month = date.mese;
@@ -74,11 +74,24 @@ bool isRejectedBirthDate(const BirthDate& date) {
 }
 
 BirthDate drawBirthDate(RandomSource& source) {
-    BirthDate date = birthDateAttempt(source);
-    while (rejectedBirthDate(date)) {
-        date = birthDateAttempt(source);
+    // The attempts of birthDateAttempt, tested on the year's bits first: 1939 attempts in 2000
+    // fail on the year alone, and need neither their numbers nor the other tests.
+    for (;;) {
+        source.reseed();
+        const std::uint64_t day = source.next53();
+        const std::uint64_t month = source.next53();
+        const std::uint64_t year = source.next53();
+        if (year - FirstYearBits >= PastYearBits - FirstYearBits) {
+            continue;
+        }
+        BirthDate date;
+        date.giorno = integerOf(day, 31, 1);
+        date.mese = integerOf(month, 12, 1);
+        date.anno = integerOf(year, 2000, 1000);
+        if (!rejectedBirthDate(date)) {
+            return date;
+        }
     }
-    return date;
 }
 
 BirthplaceLetters drawBirthplaceLetters(RandomSource& source) {

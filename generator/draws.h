@@ -48,11 +48,16 @@ std::u16string_view letterAt(int sceltaLettera);
 std::int16_t mobilePrefixAt(int numero);
 std::u16string_view streetAt(int scelta);
 
-// floor(r * n) + k for the next uniform r; no reseed of its own.
-inline std::int16_t drawInteger(RandomSource& source, int n, int k) {
+// floor(r * n) + k for the uniform r = bits53 * 2^-53.
+constexpr std::int16_t integerOf(std::uint64_t bits53, int n, int k) {
     // r <= 1 - 2^-53, and r * n then rounds to a double below n, so the floor never reaches n.
     // r * n is never negative, where truncation and floor agree.
-    return static_cast<std::int16_t>(static_cast<int>(source.nextTimes(n)) + k);
+    return static_cast<std::int16_t>(static_cast<int>(RandomSource::scaled53(bits53, n)) + k);
+}
+
+// floor(r * n) + k for the next uniform r; no reseed of its own.
+inline std::int16_t drawInteger(RandomSource& source, int n, int k) {
+    return integerOf(source.next53(), n, k);
 }
 
 struct PoolDraw {
@@ -77,6 +82,27 @@ BirthDate drawBirthDateAttempt(RandomSource& source);
 bool isRejectedBirthDate(const BirthDate& date);
 // Attempts until one is not rejected (about one in 33 is accepted).
 BirthDate drawBirthDate(RandomSource& source);
+
+// The smallest 53 bits of a draw whose integerOf(bits, n, 0) is value or more; the draw grows
+// with its bits, so integerOf(bits, n, 0) >= value exactly from there on.
+constexpr std::uint64_t leastBitsReaching(int n, int value) {
+    std::uint64_t low = 0;
+    std::uint64_t high = std::uint64_t{1} << 53;
+    while (low < high) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        if (integerOf(middle, n, 0) >= value) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
+// An attempt's year, its third draw, lies from 1940 to 2000 exactly when the draw's 53 bits lie
+// in [FirstYearBits, PastYearBits).
+inline constexpr std::uint64_t FirstYearBits = leastBitsReaching(2000, 1940 - 1000);
+inline constexpr std::uint64_t PastYearBits = leastBitsReaching(2000, 2001 - 1000);
 
 struct BirthplaceLetters {
     std::int16_t sceltaLettera1 = 0;

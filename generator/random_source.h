@@ -42,11 +42,17 @@ public:
     static constexpr std::uint64_t BranchOffset = std::uint64_t{1} << 63;
 
     // Uniform in [0, 1): 53 random bits times 2^-53, so 1 never comes out.
-    double next() { return static_cast<double>(nextBits() >> 11) * 0x1.0p-53; }
+    double next() { return static_cast<double>(next53()) * 0x1.0p-53; }
+    // The 53 bits of the next draw, as an integer from 0 to 2^53 - 1.
+    std::uint64_t next53() { return nextBits() >> 11; }
 
     // next() * n, exactly: scaling by 2^-53 is exact, so folding it into n rounds the product
     // once, as next() * n does, and saves a multiplication.
-    double nextTimes(double n) { return static_cast<double>(nextBits() >> 11) * (n * 0x1.0p-53); }
+    double nextTimes(double n) { return scaled53(next53(), n); }
+    // bits53 * 2^-53 * n, rounded as nextTimes rounds it.
+    static constexpr double scaled53(std::uint64_t bits53, double n) {
+        return static_cast<double>(bits53) * (n * 0x1.0p-53);
+    }
 
 private:
     static constexpr std::uint64_t rotl(std::uint64_t x, int k) {

@@ -1,5 +1,6 @@
 #include "handlers/typeahead.h"
 
+#include "core/birthdate.h"
 #include "directory/prefix_completion.h"
 #include "handlers/cycle.h"
 #include "handlers/fields.h"
@@ -19,6 +20,17 @@ std::optional<QString> readField(const frmMain& form, std::u16string_view name) 
     if (!value)
         return std::nullopt;
     return fromU16(value.value());
+}
+
+// Whether the generation may rest on the place of this code: a tax code for a place that did not
+// exist on the birth date could never have been issued, so such a completion counts as a miss.
+// Only the completion a generation rests on is judged, the one with no letter of it still to
+// come; the directory may hold no lives, and a birth date box without a date judges nothing.
+bool bornThere(const frmMain& form, const QString& codice) {
+    if (!form.placeLives || form.SendKeys.pending() > 0)
+        return true;
+    const auto nascita = ReadDate(u16view(form.txtDataNascita->text()));
+    return !nascita || form.placeLives->existed(u16view(trimSpaces(codice)), *nascita);
 }
 
 // Completed: a hit that filled the birthplace; Found: a hit on text no longer than at the last
@@ -42,6 +54,12 @@ Lookup lookUp(frmMain& form, const QString& typed) {
         if (!name)
             return Lookup::Failed;
         hit = larvanto::beginsWithTyped(u16view(*name), u16view(typed));
+        if (hit && form.txtComune->Tag.size() < typed.size() && form.placeLives) {
+            const auto codice = readField(form, u"COMU_COD");
+            if (!codice)
+                return Lookup::Failed;
+            hit = bornThere(form, *codice);
+        }
         if (hit && form.txtComune->Tag.size() < typed.size()) {
             form.txtComune->setText(*name);
             const int start = int(typed.size());
@@ -63,7 +81,8 @@ Lookup lookUp(frmMain& form, const QString& typed) {
         form.watchdogRunsInARow = 0;
         form.missRunsInARow = 0;
     }
-    // A text that sorts after every name is no birthplace either: it counts as a miss.
+    // A text that sorts after every name is no birthplace either, nor one that did not exist on
+    // the birth date: both count as a miss.
     if (!hit) {
         // A directory in which no pair of letters completes would otherwise regenerate for ever;
         // on the shipped one a hundred misses in a row come once in 10^19 presses.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory/municipality_store.h"
+#include "directory/place_lives.h"
 #include "generator/random_source.h"
 #include "ui/keystroke_queue.h"
 #include "ui/text_box.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QGroupBox;
@@ -70,6 +72,8 @@ public:
     // The directory, as far as start-up managed to open it; closed objects stand for none.
     larvanto::MunicipalityStore Db;
     larvanto::MunicipalityCursor Comuni;
+    // The days on which each birthplace existed, when the directory holds them.
+    std::optional<larvanto::PlaceLives> placeLives;
 
     // Shared by the handlers; each is written only by the procedures that own it.
     std::int16_t scelta = 0;

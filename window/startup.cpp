@@ -23,6 +23,7 @@ void showOpenFailure(const larvanto::StoreError& error) {
 void closeDirectory(frmMain& form) {
     form.Comuni.close();
     form.Db.close();
+    form.placeLives.reset();
 }
 
 } // namespace
@@ -46,8 +47,18 @@ void Form_Load(frmMain& form) {
         return;
     }
     form.Comuni = std::move(cursor).value();
-    if (auto indexed = form.Comuni.setIndex(u"COMUNI2L"); !indexed)
+    if (auto indexed = form.Comuni.setIndex(u"COMUNI2L"); !indexed) {
         showOpenFailure(indexed.error());
+        return;
+    }
+    // Without them (a directory of one's own, or an older one) birthplaces are completed as they
+    // always were; with faulty ones too, once the fault has been shown.
+    auto lives = larvanto::PlaceLives::read(form.Db);
+    if (!lives) {
+        showOpenFailure(lives.error());
+        return;
+    }
+    form.placeLives = std::move(lives).value();
 }
 
 void Form_QueryUnload(frmMain& form, std::int16_t& Cancel, int /*UnloadMode*/) {

@@ -118,15 +118,15 @@ void TestBulkDirectory::unfitDirectory_data() {
         << directoryWith({"'Jesolo', 'VE', 'C388'", "'Kurtatsch', 'BZ', 'L108'"}) << none
         << "no two letters complete to a name in table Comuni";
     QTest::newRow("a faulty place")
-        << directoryWith({roma}, {places, placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-03', "
-                                                   "'9999-12-31'"),
+        << directoryWith({roma}, {places,
+                                  placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-03', "
+                                           "'9999-12-31'"),
                                   placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-30', "
                                            "'9999-12-31'")})
         << none << "row 2 of table Places: begin is not a date YYYY-MM-DD";
     QTest::newRow("no birthplace lived from 1940 to 2000")
         << directoryWith({roma, "'Rho', 'MI', 'H264'"},
-                         {places,
-                          placeRow("'H501', 'C', 'Roma', 'RM', '2001-01-01', '9999-12-31'"),
+                         {places, placeRow("'H501', 'C', 'Roma', 'RM', '2001-01-01', '9999-12-31'"),
                           placeRow("'H264', 'C', 'Rho', 'MI', '1861-03-17', '1940-01-01'")})
         << none
         << "no two letters complete to a birthplace that existed on a birth date from 1940 to "
@@ -245,11 +245,11 @@ void TestBulkDirectory::livesOfTheBirthplaces() {
 
     const QString dated = dir_.filePath("dated");
     QVERIFY(makeDatabase(
-        dated, directoryWith({roma, "'Rho', 'MI', ' H264 '", "'Zollino', 'LE', 'M187'"},
-                             {places,
-                              placeRow("'H264', 'C', 'Rho', 'MI', '1861-03-17', '1950-01-01'"),
-                              placeRow("'H264', 'C', 'Rho', 'MI', '1960-01-01', '9999-12-31'"),
-                              placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-03', '9999-12-31'")})));
+        dated,
+        directoryWith({roma, "'Rho', 'MI', ' H264 '", "'Zollino', 'LE', 'M187'"},
+                      {places, placeRow("'H264', 'C', 'Rho', 'MI', '1861-03-17', '1950-01-01'"),
+                       placeRow("'H264', 'C', 'Rho', 'MI', '1960-01-01', '9999-12-31'"),
+                       placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-03', '9999-12-31'")})));
     const auto withLives = loadBirthplaces(QFile::encodeName(dated).toStdString());
     const auto* checked = std::get_if<BirthplaceTable>(&withLives);
     QVERIFY(checked);

@@ -85,22 +85,26 @@ void TestPlaceLives::unfitTable_data() {
                            "i + 1 FROM n WHERE i < 100001) SELECT 'A001', 'C', 'Abano', 'PD', "
                            "'1866-11-19', '9999-12-31' FROM n"})
         << "table Places holds more than 100000 rows";
-    QTest::newRow("NULL") << placesWith({ciampino, "'M273', 'C', NULL, 'RM', '1974-10-15', "
+    QTest::newRow("NULL") << placesWith({ciampino, "NULL, 'C', 'Ciampino', 'RM', '1974-10-15', "
                                                    "'9999-12-31'"})
-                          << "row 2 of table Places: name is NULL";
+                          << "row 2 of table Places: code is NULL";
     QTest::newRow("a number, not text")
-        << QStringList{comuni, "CREATE TABLE Places (code, kind, name, province, \"begin\", "
-                               "\"end\")",
+        << QStringList{comuni,
+                       "CREATE TABLE Places (code, kind, name, province, \"begin\", "
+                       "\"end\")",
                        "INSERT INTO Places VALUES ('M272', 'C', 'Ciampino', 'RM', 19741015, "
                        "'9999-12-31')"}
         << "row 1 of table Places: begin is not a date YYYY-MM-DD";
-    QTest::newRow("a control character")
-        << placesWith({"'M272', 'C', 'Ciam' || char(10) || 'pino', 'RM', '1974-10-15', "
-                       "'9999-12-31'"})
-        << "row 1 of table Places: name holds a control character";
+    QTest::newRow("bytes that read as a code")
+        << placesWith({"X'4D323732', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'",
+                       "X'4D3237', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'"})
+        << "row 2 of table Places: code is not a capital letter and three digits";
+    QTest::newRow("a line break after the date")
+        << placesWith({"'M272', 'C', 'Ciampino', 'RM', '1974-10-15' || char(10), '9999-12-31'"})
+        << "row 1 of table Places: begin is not a date YYYY-MM-DD";
     QTest::newRow("a huge value")
-        << placesWith({ciampino, "'M272', 'C', printf('%.*c', 3000000, 'a'), 'RM', '1974-10-15', "
-                                 "'9999-12-31'"})
+        << placesWith({ciampino, "printf('%.*c', 3000000, 'a'), 'C', 'Ciampino', 'RM', "
+                                 "'1974-10-15', '9999-12-31'"})
         << "row 2 of table Places holds a value larger than 1048576 bytes";
     QTest::newRow("a code in lower case")
         << placesWith({"'m272', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'"})
@@ -113,7 +117,7 @@ void TestPlaceLives::unfitTable_data() {
         << "row 1 of table Places: code is not a capital letter and three digits";
     QTest::newRow("another kind")
         << placesWith({"'M272', 'c', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'"})
-        << "row 1 of table Places: kind is neither C nor S";
+        << "row 1 of table Places: kind is not C or S";
     QTest::newRow("a day written day first")
         << placesWith({"'M272', 'C', 'Ciampino', 'RM', '15/10/1974', '9999-12-31'"})
         << "row 1 of table Places: begin is not a date YYYY-MM-DD";
@@ -150,10 +154,11 @@ void TestPlaceLives::unfitTable() {
 
 void TestPlaceLives::readingStopsAtItsDeadline() {
     const QString path = dir_.filePath("deadline");
-    QVERIFY(makeDatabase(path, placesWith({}, {"INSERT INTO Places WITH RECURSIVE n(i) AS "
-                                               "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
-                                               "i < 5000) SELECT printf('A%03d', i % 1000), 'C', "
-                                               "'Abano', 'PD', '1866-11-19', '9999-12-31' FROM n"})));
+    QVERIFY(
+        makeDatabase(path, placesWith({}, {"INSERT INTO Places WITH RECURSIVE n(i) AS "
+                                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                           "i < 5000) SELECT printf('A%03d', i % 1000), 'C', "
+                                           "'Abano', 'PD', '1866-11-19', '9999-12-31' FROM n"})));
     QVERIFY(readPlaces(path).lives.ok());
     PlaceLives::Limits limits;
     limits.timeLimit = std::chrono::milliseconds(0);
@@ -201,8 +206,7 @@ void TestPlaceLives::existed() {
     const QString path = dir_.filePath("lives");
     if (!QFile::exists(path)) {
         QVERIFY(makeDatabase(
-            path, placesWith({ciampino,
-                              "'E712', 'C', 'Lu', 'AL', '1861-03-17', '2019-02-01'",
+            path, placesWith({ciampino, "'E712', 'C', 'Lu', 'AL', '1861-03-17', '2019-02-01'",
                               "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
                               "'B001', 'C', 'Borgo', 'AO', '1861-03-17', '1928-01-01'"})));
     }
@@ -211,37 +215,32 @@ void TestPlaceLives::existed() {
     QCOMPARE(read.lives.value()->existed(code.toStdU16String(), date), existed);
 }
 
+// Every row is kept, whatever the table's order: a code's lives by begin.
 void TestPlaceLives::keepsEveryRowSorted() {
     const QString path = dir_.filePath("every row");
-    QVERIFY(makeDatabase(path, placesWith({"'Z118', 'S', 'Jugoslavia', 'EE', '1861-01-01', "
-                                           "'2004-01-01'",
-                                           ciampino,
-                                           "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
-                                           "'B001', 'C', 'Borgo', 'AO', '1861-03-17', "
-                                           "'1928-01-01'"})));
+    QVERIFY(makeDatabase(
+        path, placesWith({"'Z118', 'S', 'Jugoslavia', 'EE', '1861-01-01', '2004-01-01'", ciampino,
+                          "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
+                          "'B001', 'C', 'Borgo', 'AO', '1861-03-17', '1928-01-01'"})));
     const Read read = readPlaces(path);
     QVERIFY(read.lives.ok() && read.lives.value().has_value());
-    const auto& rows = read.lives.value()->places();
-    QStringList seen;
-    for (const PlaceLives::Place& place : rows) {
-        seen << QStringLiteral("%1 %2 %3 %4 %5-%6-%7 %8-%9-%10")
-                    .arg(QString::fromStdU16String(place.code), QChar(place.kind),
-                         QString::fromStdU16String(place.name),
-                         QString::fromStdU16String(place.province))
-                    .arg(place.begin.year)
-                    .arg(place.begin.month)
-                    .arg(place.begin.day)
-                    .arg(place.end.year)
-                    .arg(place.end.month)
-                    .arg(place.end.day);
-    }
-    const QStringList expected = {
-        "B001 C Borgo AO 1861-3-17 1928-1-1",
-        "B001 C Borgo TO 1946-1-1 9999-12-31",
-        "M272 C Ciampino RM 1974-10-15 9999-12-31",
-        "Z118 S Jugoslavia EE 1861-1-1 2004-1-1",
+    const PlaceLives& lives = *read.lives.value();
+    QCOMPARE(lives.size(), std::size_t{4});
+    const auto spans = [&lives](std::u16string_view code) {
+        QStringList seen;
+        for (const PlaceLives::Span& span : lives.spans(code)) {
+            seen << QStringLiteral("%1 %2").arg(span.begin).arg(span.end);
+        }
+        return seen;
     };
-    QCOMPARE(seen, expected);
+    const auto key = [](int year, int month, int dayOfMonth) {
+        return QString::number(DayKey(year, month, dayOfMonth));
+    };
+    QCOMPARE(spans(u"B001"), QStringList({key(1861, 3, 17) + u' ' + key(1928, 1, 1),
+                                          key(1946, 1, 1) + u' ' + key(9999, 12, 31)}));
+    QCOMPARE(spans(u"Z118"), QStringList({key(1861, 1, 1) + u' ' + key(2004, 1, 1)}));
+    QCOMPARE(spans(u"M272"), QStringList({key(1974, 10, 15) + u' ' + key(9999, 12, 31)}));
+    QVERIFY(spans(u"H501").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlaceLives)

@@ -29,6 +29,8 @@ enum class Damage {
     CutToHalf,
     CutTo100Bytes,
     SecondHalfZeroed,
+    PlacesZeroed,
+    PlaceWithoutADate,
     NoTable,
     NoIndex,
     OtherColumns,
@@ -78,7 +80,15 @@ bool makeDamaged(Damage damage, const QString& path) {
     case Damage::CutTo100Bytes:
         return copyShippedDirectory(path) && cutFile(path, 100);
     case Damage::SecondHalfZeroed:
+        // The places' lives take the second half of the shipped file: without them, the half
+        // zeroed is that of the type-ahead's table and index.
+        return copyShippedDirectory(path) && makeDatabase(path, {"DROP TABLE Places", "VACUUM"}) &&
+               zeroFrom(path, QFileInfo(path).size() / 2);
+    case Damage::PlacesZeroed:
         return copyShippedDirectory(path) && zeroFrom(path, shippedSize() / 2);
+    case Damage::PlaceWithoutADate:
+        return copyShippedDirectory(path) &&
+               makeDatabase(path, {"UPDATE Places SET \"end\" = '' WHERE code = 'H501'"});
     case Damage::NoTable:
         return makeDatabase(path, {"CREATE TABLE Province (PROV TEXT)"});
     case Damage::NoIndex:
@@ -132,6 +142,17 @@ bool makeDamaged(Damage damage, const QString& path) {
                              "UPDATE Comuni SET COMU_DESCR = '' WHERE rowid % 7 = 0"});
     }
     return false;
+}
+
+// Every box of the person as the window shows it.
+QString shownPerson(const frmMain& form) {
+    QStringList boxes;
+    for (const TextBox* box :
+         {form.txtCognome, form.txtNome, form.txtDataNascita, static_cast<TextBox*>(form.txtComune),
+          form.txtProvincia, form.txtcell, form.txthome, form.txtCodiceFiscale}) {
+        boxes << box->text();
+    }
+    return boxes.join(u" | ");
 }
 
 // A run of misses may chain a few dozen generations before a birthplace completes; an endless
@@ -192,8 +213,10 @@ void TestDirectoryFaults::damagedDirectory_data() {
     QTest::newRow("table Comuni with other columns") << Damage::OtherColumns << Shows::AtStartUp;
     QTest::newRow("a folder of that name") << Damage::Folder << Shows::AtStartUp;
     QTest::newRow("a file the user may not read") << Damage::Unreadable << Shows::AtStartUp;
-    QTest::newRow("shipped file, second half zeroed")
+    QTest::newRow("shipped file without its places, second half zeroed")
         << Damage::SecondHalfZeroed << Shows::InLookups;
+    QTest::newRow("shipped file, its places zeroed") << Damage::PlacesZeroed << Shows::AtStartUp;
+    QTest::newRow("a place whose end is empty") << Damage::PlaceWithoutADate << Shows::AtStartUp;
     QTest::newRow("NULL COMU_PROV in every row")
         << Damage::NullProvinceEverywhere << Shows::InLookups;
     QTest::newRow("NULL COMU_COD in every row") << Damage::NullCodeEverywhere << Shows::InLookups;
@@ -263,10 +286,11 @@ void TestDirectoryFaults::damagedDirectory() {
         const QString fault = restingPersonFault(form, rows);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("press %1: %2").arg(press).arg(fault)));
     }
-    const int generationsAtRest = window.generations();
+    // At rest the person stays as shown: nothing regenerates by itself.
+    const QString resting = shownPerson(form);
     window.runEvents(2000);
-    QCOMPARE(window.generations(), generationsAtRest);
-    QCOMPARE(form.SendKeys.pending(), 0);
+    QCOMPARE(shownPerson(form), resting);
+    QVERIFY(window.atRest());
     QVERIFY(form.cmdElabora->isEnabled());
 
     if (shows == Shows::InLookups) {

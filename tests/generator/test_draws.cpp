@@ -66,6 +66,7 @@ private slots:
     void birthplaceLettersAreFairAndMayRepeat();
     void birthDatesAreEveryValidDayOfEveryYearAlike();
     void rejectedBirthDateAttemptIsNotDrawnAgainUnchanged();
+    void birthDateIsTheFirstAttemptNotRejected();
     void mobileNumbersUseTheEightPrefixesAndDigitsZeroToEight();
     void mobileDigitsVaryWithinOneClockTick();
     void residenceDrawsEveryStreetAndHouseNumberAlike();
@@ -222,6 +223,26 @@ void TestDraws::rejectedBirthDateAttemptIsNotDrawnAgainUnchanged() {
     QVERIFY2(rejected > 19'000, qPrintable(QString::number(rejected)));
     // A fair repeat has a chance of 1 in 744,000 an attempt.
     QVERIFY2(repeatedAfterRejection <= 1, qPrintable(QString::number(repeatedAfterRejection)));
+}
+
+// drawBirthDate tests the year on the draw's bits before it takes the numbers: the same dates, and
+// the same draws after them, as attempts taken whole until one is not rejected.
+void TestDraws::birthDateIsTheFirstAttemptNotRejected() {
+    QCOMPARE(integerOf(FirstYearBits - 1, 2000, 1000), 1939);
+    QCOMPARE(integerOf(FirstYearBits, 2000, 1000), 1940);
+    QCOMPARE(integerOf(PastYearBits - 1, 2000, 1000), 2000);
+    QCOMPARE(integerOf(PastYearBits, 2000, 1000), 2001);
+    RandomSource fast = frozenSource();
+    RandomSource whole = frozenSource();
+    for (int i = 0; i < 2'000; ++i) {
+        const BirthDate date = drawBirthDate(fast);
+        BirthDate attempt = drawBirthDateAttempt(whole);
+        while (isRejectedBirthDate(attempt)) {
+            attempt = drawBirthDateAttempt(whole);
+        }
+        QCOMPARE(date, attempt);
+        QCOMPARE(fast.next53(), whole.next53());
+    }
 }
 
 void TestDraws::mobileNumbersUseTheEightPrefixesAndDigitsZeroToEight() {

@@ -183,8 +183,8 @@ void TestPersonMaker::everyBirthplaceExistedOnTheBirthDate() {
         makePerson(source, table, person);
         generations += person.generations;
         impossible += person.impossible;
-        const int pair =
-            BirthplaceTable::pairIndex(person.letters.sceltaLettera1, person.letters.sceltaLettera2);
+        const int pair = BirthplaceTable::pairIndex(person.letters.sceltaLettera1,
+                                                    person.letters.sceltaLettera2);
         QVERIFY(person.birthplace);
         QVERIFY(table.existedOn(pair, dayOf(person)));
         const BirthDate& date = person.birthDate;
@@ -214,8 +214,8 @@ void TestPersonMaker::onlyImpossiblePersonsChange() {
     for (int i = 0; i < 4096; ++i) {
         makePerson(old, undated, before);
         makePerson(now, dated, after);
-        const int pair =
-            BirthplaceTable::pairIndex(before.letters.sceltaLettera1, before.letters.sceltaLettera2);
+        const int pair = BirthplaceTable::pairIndex(before.letters.sceltaLettera1,
+                                                    before.letters.sceltaLettera2);
         const bool possible = dated.existedOn(pair, dayOf(before));
         QCOMPARE(before.impossible, 0);
         QCOMPARE(after.impossible > 0, !possible);
@@ -242,8 +242,8 @@ void TestPersonMaker::datedHitsComeAsTheirLivesAllow() {
     const int persons = 40'000;
     for (int i = 0; i < persons; ++i) {
         makePerson(source, table, person);
-        const int pair =
-            BirthplaceTable::pairIndex(person.letters.sceltaLettera1, person.letters.sceltaLettera2);
+        const int pair = BirthplaceTable::pairIndex(person.letters.sceltaLettera1,
+                                                    person.letters.sceltaLettera2);
         counts[pair] += 1;
         if (pair == BirthplaceTable::pairIndex(16, 13) ||
             pair == BirthplaceTable::pairIndex(16, 14)) {
@@ -262,8 +262,8 @@ void TestPersonMaker::datedHitsComeAsTheirLivesAllow() {
     QCOMPARE(observed.size(), std::size_t{4});
     QVERIFY(chiSquare(observed, expected) < chiSquareBound(3));
     // Roma's persons: none before 1970, every year from 1970 alike.
-    const double roma = counts[BirthplaceTable::pairIndex(16, 13)] +
-                        counts[BirthplaceTable::pairIndex(16, 14)];
+    const double roma =
+        counts[BirthplaceTable::pairIndex(16, 13)] + counts[BirthplaceTable::pairIndex(16, 14)];
     QCOMPARE(std::accumulate(years.begin(), years.begin() + 30, 0.0), 0.0);
     const std::vector<double> romaYears(years.begin() + 30, years.end());
     QVERIFY(chiSquare(romaYears, std::vector<double>(31, roma / 31)) < chiSquareBound(30));
@@ -274,12 +274,12 @@ void TestPersonMaker::somePersonMustBePossible_data() {
     QTest::addColumn<int>("end");
     QTest::addColumn<bool>("possible");
     QTest::newRow("from 2001") << DayKey(2001, 1, 1) << DayKey(9999, 12, 31) << false;
-    QTest::newRow("from the last day of 2000") << DayKey(2000, 12, 31) << DayKey(9999, 12, 31)
-                                               << true;
-    QTest::newRow("until the first day of 1940") << DayKey(1861, 3, 17) << DayKey(1940, 1, 1)
-                                                 << false;
-    QTest::newRow("until the second day of 1940") << DayKey(1861, 3, 17) << DayKey(1940, 1, 2)
-                                                  << true;
+    QTest::newRow("from the last day of 2000")
+        << DayKey(2000, 12, 31) << DayKey(9999, 12, 31) << true;
+    QTest::newRow("until the first day of 1940")
+        << DayKey(1861, 3, 17) << DayKey(1940, 1, 1) << false;
+    QTest::newRow("until the second day of 1940")
+        << DayKey(1861, 3, 17) << DayKey(1940, 1, 2) << true;
     QTest::newRow("29 February 1960 alone") << DayKey(1960, 2, 29) << DayKey(1960, 3, 1) << false;
     QTest::newRow("from 29 February 1960 to 1 March")
         << DayKey(1960, 2, 29) << DayKey(1960, 3, 2) << true;

@@ -1,8 +1,8 @@
-#include "window/startup.h"
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "directory/municipality_store.h"
 #include "generator/draws.h"
+#include "places_list.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
@@ -10,6 +10,7 @@
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
 #include "ui/widgets/progress_bar.h"
+#include "window/startup.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -115,9 +116,12 @@ private:
     QList<MessageBoxCall> messages_;
     larvanto::MunicipalityStore store_;
     larvanto::MunicipalityCursor directory_;
+    PlacesList lives_;
 };
 
 void TestEndToEnd::initTestCase() {
+    lives_ = readPlacesList(QStringLiteral(LARVANTO_PLACES_LIST));
+    QVERIFY(!lives_.isEmpty());
     setMessageBoxAnswerer([this](const MessageBoxCall& call) {
         messages_.append(call);
         return MsgAnswer::Ok;
@@ -159,6 +163,10 @@ QString TestEndToEnd::restingFault(const frmMain& form) {
     const QString code = fieldOf(directory_, u"COMU_COD");
     if (form.txtCodice->text() != code)
         return fail(QStringLiteral("cadastral code"));
+    const DateValue born = ToDate(u16view(form.txtDataNascita->text()));
+    if (!existedByList(lives_, code, QDate(born.year, born.month, born.day)))
+        return fail(
+            QStringLiteral("born on %1 where no place then was").arg(form.txtDataNascita->text()));
 
     const QString expected =
         fromU16(CalcoloCodFis(u16view(form.txtCognome->text()), u16view(form.txtNome->text()),
@@ -205,7 +213,12 @@ void TestEndToEnd::everyPressRestsOnAWholePerson() {
 
     int generations = 0;
     bool missed = false;
-    connect(form.txtcell, &QLineEdit::textChanged, this, [&generations] { ++generations; });
+    // Each generation's letters and birth date, as they stand once it has drawn its fields.
+    QList<QPair<QString, QString>> drawn;
+    connect(form.txtcell, &QLineEdit::textChanged, this, [&] {
+        ++generations;
+        drawn.append({form.lettera1 + form.lettera2, form.txtDataNascita->text()});
+    });
     connect(form.txtCodice, &QLineEdit::textChanged, this,
             [&missed](const QString& text) { missed = missed || text == u"cocco"; });
 
@@ -226,6 +239,25 @@ void TestEndToEnd::everyPressRestsOnAWholePerson() {
     }
     // 158 of the 441 pairs of letters name a municipality.
     QVERIFY2(birthplaces.size() <= 158, qPrintable(QString::number(birthplaces.size())));
+    // Of the generations the presses drew, those whose letters reached a place that did not exist
+    // on their birth date: each was taken for a miss, and a press rested on none of them.
+    int hitting = 0;
+    int impossible = 0;
+    for (const auto& [letters, date] : std::as_const(drawn)) {
+        QVERIFY(directory_.seek(u">=", u16view(letters)).ok());
+        if (directory_.eof() ||
+            !fieldOf(directory_, u"COMU_DESCR").startsWith(letters, Qt::CaseInsensitive))
+            continue;
+        ++hitting;
+        const DateValue born = ToDate(u16view(date));
+        impossible += existedByList(lives_, fieldOf(directory_, u"COMU_COD"),
+                                    QDate(born.year, born.month, born.day))
+                          ? 0
+                          : 1;
+    }
+    directory_.endReadTransaction();
+    QCOMPARE(hitting - impossible, Presses);
+    const qsizetype pressGenerations = drawn.size();
 
     // A press queued as the loading tick brings the bar to 39 comes before the 40th tick, and its
     // letters after it: that tick must wait for them.
@@ -258,10 +290,11 @@ void TestEndToEnd::everyPressRestsOnAWholePerson() {
     }
 
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
-    qInfo("%d presses, %d generations, %d presses with a miss on the way, %lld birthplaces; "
-          "%d late presses, %d times the last tick came with letters still waiting",
-          Presses, generations, pressesWithMiss, qint64(birthplaces.size()), LatePresses,
-          lastTickWithLettersWaiting);
+    qInfo("%d presses: %lld generations (%d hitting, %d of them where no place then was), %d "
+          "presses with a miss on the way, %lld birthplaces; %d late presses, %d generations in "
+          "all, %d times the last tick came with letters still waiting",
+          Presses, qint64(pressGenerations), hitting, impossible, pressesWithMiss,
+          qint64(birthplaces.size()), LatePresses, generations, lastTickWithLettersWaiting);
 }
 
 QTEST_MAIN(TestEndToEnd)

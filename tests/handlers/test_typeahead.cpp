@@ -1,4 +1,3 @@
-#include "window/startup.h"
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "handlers/cycle.h"
@@ -9,6 +8,7 @@
 #include "ui/locked_combo_box.h"
 #include "ui/message_box.h"
 #include "ui/qt_text.h"
+#include "window/startup.h"
 
 #include <sqlite3.h>
 
@@ -53,7 +53,20 @@ void bindOrNull(sqlite3_stmt* insert, int column, const char* text) {
     }
 }
 
-bool writeFixtureDirectory(const QString& path) {
+// The lives of some of the fixture's places: Agliè twice, Abano Terme only from 1975; Re, Zollino
+// and Nulvi never existed.
+constexpr const char* fixtureLives =
+    "CREATE TABLE Places(code TEXT, kind TEXT, name TEXT, province TEXT, \"begin\" TEXT, "
+    "\"end\" TEXT);"
+    "INSERT INTO Places VALUES"
+    " ('H434', 'C', 'Roccaraso', 'AQ', '1861-03-17', '9999-12-31'),"
+    " ('H501', 'C', 'Roma', 'RM', '1871-02-03', '9999-12-31'),"
+    " ('F205', 'C', 'Milano', 'MI', '1861-03-17', '9999-12-31'),"
+    " ('A074', 'C', 'Agliè', 'TO', '1861-03-17', '1928-06-01'),"
+    " ('A074', 'C', 'Agliè', 'TO', '1947-01-01', '9999-12-31'),"
+    " ('A001', 'C', 'Abano Terme', 'PD', '1975-01-01', '9999-12-31');";
+
+bool writeFixtureDirectory(const QString& path, bool withLives) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
@@ -61,6 +74,8 @@ bool writeFixtureDirectory(const QString& path) {
                             "CREATE TABLE Comuni(COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT);"
                             "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE);",
                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok &&
+         (!withLives || sqlite3_exec(db, fixtureLives, nullptr, nullptr, nullptr) == SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Comuni VALUES (?1, ?2, ?3)", -1, &insert,
                                   nullptr) == SQLITE_OK;
@@ -81,12 +96,13 @@ bool writeFixtureDirectory(const QString& path) {
     return ok;
 }
 
-// A program folder with the fixture directory in it, or without any directory file.
+// A program folder with the fixture directory in it, with or without the places' lives, or
+// without any directory file.
 class ProgramFolder {
 public:
-    explicit ProgramFolder(bool withDirectory = true) {
+    explicit ProgramFolder(bool withDirectory = true, bool withLives = false) {
         valid_ = dir_.isValid() &&
-                 (!withDirectory || writeFixtureDirectory(dir_.filePath("Comuni.mdb")));
+                 (!withDirectory || writeFixtureDirectory(dir_.filePath("Comuni.mdb"), withLives));
     }
     bool isValid() const { return valid_; }
     QString path() const { return dir_.path(); }
@@ -146,6 +162,9 @@ private slots:
     void keyAndShiftDoNotMatter();
     void miss_data();
     void miss();
+    void birthplaceThatDidNotExistIsAMiss_data();
+    void birthplaceThatDidNotExistIsAMiss();
+    void aLetterStillToComeIsNotJudged();
     void closedDirectoryMarksThePersonAndTypesNothing_data();
     void closedDirectoryMarksThePersonAndTypesNothing();
     void failedReadTypesNewLetters_data();
@@ -481,6 +500,99 @@ void TestTypeahead::miss() {
     QVERIFY(form.txtCodiceFiscale->text().contains("cocco"));
     QCOMPARE(form.appoggio, form.txtCodiceFiscale->text());
     QVERIFY2(form.txthome->text().startsWith(left + " - Via "), qPrintable(form.txthome->text()));
+}
+
+void TestTypeahead::birthplaceThatDidNotExistIsAMiss_data() {
+    QTest::addColumn<bool>("withLives");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("born");
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<QString>("completed"); // empty: a miss
+
+    QTest::newRow("Agliè on its last day") << true << "ag"
+                                           << "31/5/1928" << ColorBlack << "Agliè";
+    QTest::newRow("Agliè on its end day, box black") << true << "ag"
+                                                     << "1/6/1928" << ColorBlack << "";
+    QTest::newRow("Agliè between its lives, box dark red") << true << "ag"
+                                                           << "6/6/1935" << ColorDarkRed << "";
+    QTest::newRow("Agliè on the first day of its second life")
+        << true << "ag"
+        << "1/1/1947" << ColorBlack << "Agliè";
+    QTest::newRow("Abano Terme before it began") << true << "ab"
+                                                 << "31/12/1974" << ColorBlack << "";
+    QTest::newRow("Abano Terme the day it began") << true << "ab"
+                                                  << "1/1/1975" << ColorDarkRed << "Abano Terme";
+    QTest::newRow("Re, which never existed") << true << "re"
+                                             << "5/3/1972" << ColorBlack << "";
+    QTest::newRow("Abano Terme before it began, without lives")
+        << false << "ab"
+        << "31/12/1974" << ColorBlack << "Abano Terme";
+    QTest::newRow("Re, without lives") << false << "re"
+                                       << "5/3/1972" << ColorBlack << "Re";
+}
+
+// A completion to a birthplace that did not exist on the birth date is a miss: the marker, the box
+// dark red, and a new generation when the box was black. A directory without the places' lives
+// completes as it always did.
+void TestTypeahead::birthplaceThatDidNotExistIsAMiss() {
+    QFETCH(bool, withLives);
+    QFETCH(QString, typed);
+    QFETCH(QString, born);
+    QFETCH(int, colour);
+    QFETCH(QString, completed);
+    ProgramFolder folder(true, withLives);
+    QVERIFY(folder.isValid());
+    frmMain form(folder.path());
+    startWithPerson(form);
+    QCOMPARE(form.placeLives.has_value(), withLives);
+    form.txtDataNascita->setText(born);
+    form.txtComune->Tag = typed.left(1);
+    setForeColor(form.txtComune, colour);
+    form.txtComune->setText(typed);
+    form.txtNome->setFocus();
+
+    txtComune_KeyUp(form, Qt::Key_G, 0);
+
+    if (!completed.isEmpty()) {
+        QCOMPARE(form.txtComune->text(), completed);
+        QVERIFY(form.txtCodice->text() != "cocco");
+        QCOMPARE(ForeColor(form.txtComune), ColorBlack);
+        QCOMPARE(form.txtCodiceFiscale->text(), taxCodeWith(form, form.txtCodice->text()));
+        QCOMPARE(form.SendKeys.pending(), 0);
+        return;
+    }
+    const bool generated = colour == ColorBlack;
+    QCOMPARE(form.SendKeys.pending(), generated ? 2 : 0);
+    QCOMPARE(form.carica->isVisible(), generated);
+    QCOMPARE(form.txtComune->text(), generated ? QString() : typed);
+    QCOMPARE(form.txtProvincia->text(), "cocco");
+    QCOMPARE(form.txtCodice->text(), "cocco");
+    QCOMPARE(ForeColor(form.txtComune), ColorDarkRed);
+    QCOMPARE(form.txtComune->Tag, typed);
+    QCOMPARE(form.focusWidget(), form.txtComune);
+    QCOMPARE(form.txtCodiceFiscale->text(), taxCodeWith(form, "cocco"));
+    QCOMPARE(form.appoggio, form.txtCodiceFiscale->text());
+}
+
+// On the first generation the first letter already completes, to a name the second letter then
+// replaces: only the completion the generation rests on is judged against the birth date.
+void TestTypeahead::aLetterStillToComeIsNotJudged() {
+    ProgramFolder folder(true, true);
+    QVERIFY(folder.isValid());
+    frmMain form(folder.path());
+    startWithPerson(form);
+    QCOMPARE(form.txtComune->Tag, QString());
+    // Abano Terme began in 1975, Agliè's second life in 1947.
+    form.txtDataNascita->setText("5/3/1972");
+    form.txtComune->setFocus();
+    form.SendKeys.send("ag", form.txtComune);
+    QCoreApplication::sendPostedEvents(&form.SendKeys, 0);
+
+    QCOMPARE(form.SendKeys.pending(), 0);
+    QCOMPARE(form.txtComune->text(), "Agliè");
+    QCOMPARE(form.txtCodice->text(), "A074");
+    QCOMPARE(ForeColor(form.txtComune), ColorBlack);
+    QVERIFY(form.carica->isHidden());
 }
 
 void TestTypeahead::closedDirectoryMarksThePersonAndTypesNothing_data() {

@@ -16,6 +16,14 @@ const char* const comuniRows = "INSERT INTO Comuni VALUES ('Roma', 'RM', 'H501')
                                "('Agliana', 'PT', 'A071'), ('Zungri', 'VV', 'M204'), "
                                "('Milano', 'MI', 'F205'), ('Abano Terme', 'PD', 'A001')";
 const char* const comuniIndex = "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)";
+const char* const placesTable = "CREATE TABLE Places (code TEXT, kind TEXT, name TEXT, province "
+                                "TEXT, \"begin\" TEXT, \"end\" TEXT)";
+const char* const placesRows =
+    "INSERT INTO Places VALUES ('H501', 'C', 'Roma', 'RM', '1871-02-03', '9999-12-31'), "
+    "('F205', 'C', 'Milano', 'MI', '1861-03-17', '9999-12-31')";
+const char* const faultyPlacesRows =
+    "INSERT INTO Places VALUES ('H501', 'C', 'Roma', 'RM', '1871-02-03', '9999-12-31'), "
+    "('F205', 'C', 'Milano', 'MI', '1861-03-17', '31/12/9999')";
 
 } // namespace
 
@@ -40,6 +48,11 @@ bool makeDirectoryFixture(DirectoryFixture kind, const QString& path) {
         return makeDatabase(path, {comuniTable, comuniRows});
     case DirectoryFixture::Good:
         return makeDatabase(path, {comuniTable, comuniRows, comuniIndex});
+    case DirectoryFixture::GoodWithLives:
+        return makeDatabase(path, {comuniTable, comuniRows, comuniIndex, placesTable, placesRows});
+    case DirectoryFixture::FaultyLives:
+        return makeDatabase(path,
+                            {comuniTable, comuniRows, comuniIndex, placesTable, faultyPlacesRows});
     }
     return false;
 }

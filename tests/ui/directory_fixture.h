@@ -15,6 +15,8 @@ enum class DirectoryFixture {
     NoTable,
     NoIndex,
     Good,
+    GoodWithLives, // Good, with table Places
+    FaultyLives,   // Good, with a table Places whose second row has a date that is none
 };
 
 // Writes the fixture at path (which must not exist yet); false when it could not be made.

@@ -1,11 +1,12 @@
 #include "directory_fixture.h"
 #include "window_fixture.h"
 
-#include "window/startup.h"
 #include "directory/municipality_store.h"
+#include "directory/place_lives.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
+#include "window/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +56,9 @@ std::optional<StoreError> firstOpenError(const QString& path) {
     }
     if (auto indexed = cursor.value().setIndex(u"COMUNI2L"); !indexed) {
         return indexed.error();
+    }
+    if (auto lives = larvanto::PlaceLives::read(db.value()); !lives) {
+        return lives.error();
     }
     return std::nullopt;
 }
@@ -143,21 +147,29 @@ void TestStartup::loadOpensTheDirectory_data() {
     QTest::addColumn<DirectoryFixture>("fixture");
     QTest::addColumn<bool>("dbOpen");
     QTest::addColumn<bool>("comuniOpen");
+    QTest::addColumn<bool>("lives");
 
-    QTest::newRow("missing file") << DirectoryFixture::Missing << false << false;
-    QTest::newRow("random bytes") << DirectoryFixture::RandomBytes << false << false;
-    QTest::newRow("text file") << DirectoryFixture::TextFile << false << false;
-    QTest::newRow("0 bytes") << DirectoryFixture::ZeroBytes << true << false;
-    QTest::newRow("folder named Comuni.mdb") << DirectoryFixture::Folder << false << false;
-    QTest::newRow("table missing") << DirectoryFixture::NoTable << true << false;
-    QTest::newRow("index missing") << DirectoryFixture::NoIndex << true << true;
-    QTest::newRow("good") << DirectoryFixture::Good << true << true;
+    QTest::newRow("missing file") << DirectoryFixture::Missing << false << false << false;
+    QTest::newRow("random bytes") << DirectoryFixture::RandomBytes << false << false << false;
+    QTest::newRow("text file") << DirectoryFixture::TextFile << false << false << false;
+    QTest::newRow("0 bytes") << DirectoryFixture::ZeroBytes << true << false << false;
+    QTest::newRow("folder named Comuni.mdb") << DirectoryFixture::Folder << false << false << false;
+    QTest::newRow("table missing") << DirectoryFixture::NoTable << true << false << false;
+    QTest::newRow("index missing") << DirectoryFixture::NoIndex << true << true << false;
+    QTest::newRow("good, without the places' lives")
+        << DirectoryFixture::Good << true << true << false;
+    QTest::newRow("good, with the places' lives")
+        << DirectoryFixture::GoodWithLives << true << true << true;
+    QTest::newRow("a faulty place") << DirectoryFixture::FaultyLives << true << true << false;
 }
 
 void TestStartup::loadOpensTheDirectory() {
     QFETCH(DirectoryFixture, fixture);
     QFETCH(bool, dbOpen);
     QFETCH(bool, comuniOpen);
+    QFETCH(bool, lives);
+    const bool good =
+        fixture == DirectoryFixture::Good || fixture == DirectoryFixture::GoodWithLives;
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -166,7 +178,7 @@ void TestStartup::loadOpensTheDirectory() {
     const QByteArray fileBefore = pathState(file);
     const QStringList entriesBefore = folderEntries(folder.path());
     const std::optional<StoreError> expected = firstOpenError(file);
-    QCOMPARE(expected.has_value(), fixture != DirectoryFixture::Good);
+    QCOMPARE(expected.has_value(), !good);
 
     MessageBoxRecorder boxes;
     frmMain form(folder.path());
@@ -198,8 +210,10 @@ void TestStartup::loadOpensTheDirectory() {
     QCOMPARE(form.focusWidget(), form.txtCognome);
     QCOMPARE(form.Db.isOpen(), dbOpen);
     QCOMPARE(form.Comuni.isOpen(), comuniOpen);
+    QCOMPARE(form.placeLives.has_value(), lives);
 
-    if (fixture == DirectoryFixture::Good) {
+    // A faulty place leaves the type-ahead working, without the dates.
+    if (good || fixture == DirectoryFixture::FaultyLives) {
         QCOMPARE(seekName(form.Comuni, QStringLiteral("rom")), QStringLiteral("Roma"));
         QCOMPARE(seekName(form.Comuni, QStringLiteral("AG")), QStringLiteral("Agliana"));
         QCOMPARE(seekName(form.Comuni, QStringLiteral("Zz")), QStringLiteral("(none)"));
@@ -209,6 +223,7 @@ void TestStartup::loadOpensTheDirectory() {
     QCOMPARE(exitCodeAfter(form, [&form] { form.cmdExit->click(); }), 0);
     QVERIFY(!form.Db.isOpen());
     QVERIFY(!form.Comuni.isOpen());
+    QVERIFY(!form.placeLives);
     QCOMPARE(boxes.calls().size(), expected ? 2 : 1);
     QCOMPARE(pathState(file), fileBefore);
     QCOMPARE(folderEntries(folder.path()), entriesBefore);
@@ -264,11 +279,9 @@ void TestStartup::exitPaths() {
     startProgram(form);
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    const bool dbOpen = form.Db.isOpen();
-    const bool comuniOpen = form.Comuni.isOpen();
-    const bool watchdogTicking = form.Timer1->isActive();
+    const bool good = fixture == DirectoryFixture::Good;
     const qsizetype loadMessages = boxes.calls().size();
-    QCOMPARE(loadMessages, fixture == DirectoryFixture::Good ? 0 : 1);
+    QCOMPARE(loadMessages, good ? 0 : 1);
 
     // Nothing on the way out may report an error, with or without the directory.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
@@ -300,13 +313,14 @@ void TestStartup::exitPaths() {
         form.close();
         QCOMPARE(boxes.calls().size(), loadMessages + 1);
     } else {
+        // No: the window stays as it was, and works on with the directory it opened, if any.
         QCOMPARE(exitCode, StillRunning);
         QVERIFY(!form.isEnding());
         QVERIFY(form.isVisible());
-        QCOMPARE(form.Db.isOpen(), dbOpen);
-        QCOMPARE(form.Comuni.isOpen(), comuniOpen);
-        QCOMPARE(form.Timer1->isActive(), watchdogTicking);
-        if (fixture == DirectoryFixture::Good) {
+        QVERIFY(form.cmdElabora->isEnabled());
+        QCOMPARE(form.Db.isOpen(), fixture != DirectoryFixture::Missing);
+        QCOMPARE(form.Comuni.isOpen(), good || fixture == DirectoryFixture::NoIndex);
+        if (good) {
             QCOMPARE(seekName(form.Comuni, QStringLiteral("Mi")), QStringLiteral("Milano"));
         }
     }

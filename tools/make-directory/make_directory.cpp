@@ -63,7 +63,8 @@ bool readRows(const std::string& path, std::vector<Row>& rows) {
 }
 
 // Splits a line at its tabs into exactly fields.size() fields.
-template <std::size_t N> bool splitTabs(const std::string& line, std::array<std::string, N>& fields) {
+template <std::size_t N>
+bool splitTabs(const std::string& line, std::array<std::string, N>& fields) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < N; ++i) {
         const auto tab = line.find('\t', start);
