@@ -23,7 +23,9 @@ const char* const Description =
     "with its province, mobile number, residence address and a valid tax code.\n"
     "With no option it opens the window. With --count it writes persons in bulk, as UTF-8,\n"
     "and needs no display. Exit status: 0 done; 1 no display for the window, or the\n"
-    "directory or the output failed; 2 a command line that is refused.";
+    "directory or the output failed; 2 a command line that is refused.\n"
+    "With --check it reads tax codes back: exit status 0 when every one is valid, 1 when\n"
+    "one is not.";
 
 struct OptionEntry {
     QStringList names; // the last is the one reported
@@ -43,6 +45,10 @@ const std::vector<OptionEntry>& optionTable() {
              ". Without it, S is drawn at random."},
         {{"skip"}, "K", "Begin at person K (" + rangeText(SkipRange) + ") of the sequence of S."},
         {{"no-header"}, nullptr, "Leave out the header line of csv and tsv."},
+        {{"unique"},
+         nullptr,
+         "No tax code twice in the run: a code given already becomes its first omocode not yet "
+         "given. Takes 10 bytes of memory a person."},
         {{"jobs"},
          "J",
          "Make the persons on J threads (" + rangeText(JobsRange) +
@@ -64,6 +70,11 @@ const std::vector<OptionEntry>& optionTable() {
         {{"abroad"},
          "PERCENT",
          "With --population italy: the share born abroad, 0 to 100 (default: Italy's)."},
+        {{"check"},
+         nullptr,
+         "Check the tax codes given after the options, or one a line on standard input, and "
+         "write a record for each (tsv unless --format says otherwise); --format, --no-header, "
+         "--output and --directory go with it."},
     };
     return table;
 }
@@ -154,6 +165,47 @@ std::string outOfRange(const GivenOption& option, NumberRange range) {
            quotedValue(option.value) + ".";
 }
 
+std::optional<std::string> readFormat(const ParsedOptions& parsed, OutputFormat& format) {
+    if (const GivenOption* given = ::given(parsed, "format")) {
+        const auto parsedFormat = parseFormat(given->value);
+        if (!parsedFormat)
+            return "--format must be csv, tsv, json or jsonl, not " + quotedValue(given->value) +
+                   ".";
+        format = *parsedFormat;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readPaths(const ParsedOptions& parsed,
+                                     std::optional<std::string>& output,
+                                     std::optional<std::string>& directory) {
+    for (const char* name : {"output", "directory"}) {
+        const GivenOption* path = given(parsed, name);
+        if (!path)
+            continue;
+        if (path->value.empty())
+            return std::string("--") + name + " needs a file name.";
+        (std::string_view(name) == "output" ? output : directory) = path->value;
+    }
+    return std::nullopt;
+}
+
+// Fills options from a parse that has --check; the reason when an option does not go with it.
+std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
+    for (const GivenOption& option : parsed.given) {
+        for (const char* other :
+             {"count", "seed", "skip", "jobs", "unique", "population", "sex", "born", "abroad"}) {
+            if (option.name == other)
+                return "--" + option.name + " does not go with --check.";
+        }
+    }
+    if (auto refused = readFormat(parsed, options.format))
+        return refused;
+    options.header = !given(parsed, "no-header");
+    options.codes = parsed.positional;
+    return readPaths(parsed, options.output, options.directory);
+}
+
 // Fills options from a parse that has --count; the reason when a value is refused.
 std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOptions& options) {
     const GivenOption& count = *given(parsed, "count");
@@ -161,13 +213,8 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
     if (!countValue)
         return outOfRange(count, CountRange);
     options.count = *countValue;
-    if (const GivenOption* format = given(parsed, "format")) {
-        const auto parsedFormat = parseFormat(format->value);
-        if (!parsedFormat)
-            return "--format must be csv, tsv, json or jsonl, not " + quotedValue(format->value) +
-                   ".";
-        options.format = *parsedFormat;
-    }
+    if (auto refused = readFormat(parsed, options.format))
+        return refused;
     if (const GivenOption* seed = given(parsed, "seed")) {
         options.seed = parseInRange(seed->value, SeedRange);
         if (!options.seed)
@@ -217,15 +264,8 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
             return "--abroad needs a percentage from 0 to 100 (at most four decimals), not " +
                    quotedValue(abroad->value) + ".";
     }
-    for (const char* name : {"output", "directory"}) {
-        const GivenOption* path = given(parsed, name);
-        if (!path)
-            continue;
-        if (path->value.empty())
-            return std::string("--") + name + " needs a file name.";
-        (std::string_view(name) == "output" ? options.output : options.directory) = path->value;
-    }
-    return std::nullopt;
+    options.unique = given(parsed, "unique") != nullptr;
+    return readPaths(parsed, options.output, options.directory);
 }
 
 } // namespace
@@ -242,7 +282,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return result;
     }
     const ParsedOptions& parsed = std::get<ParsedOptions>(outcome);
-    if (!parsed.positional.empty()) {
+    const bool check = given(parsed, "check") != nullptr;
+    if (!parsed.positional.empty() && !check) {
         result.action = CommandLine::Action::Refuse;
         result.text = "unexpected argument " + quotedValue(parsed.positional.front()) + ".";
         return result;
@@ -267,6 +308,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (parsed.given.empty())
         return result;
+    if (check) {
+        if (auto refused = readCheckOptions(parsed, result.check)) {
+            result.action = CommandLine::Action::Refuse;
+            result.text = *refused;
+            return result;
+        }
+        result.action = CommandLine::Action::Check;
+        return result;
+    }
     if (!given(parsed, "count")) {
         result.action = CommandLine::Action::Refuse;
         result.text = "--" + parsed.given.front().name + " needs --count.";
@@ -293,6 +343,8 @@ int runCommandLine(int argc, char** argv) {
         return 2;
     case CommandLine::Action::Bulk:
         return runBulk(command.bulk, programFolder());
+    case CommandLine::Action::Check:
+        return runCheck(command.check, programFolder());
     case CommandLine::Action::Window:
         break;
     }

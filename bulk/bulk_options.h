@@ -35,6 +35,7 @@ struct BulkOptions {
     std::uint64_t skip = 0;
     std::optional<int> jobs;
     bool header = true;
+    bool unique = false;
     std::optional<std::string> output;
     std::optional<std::string> directory;
 

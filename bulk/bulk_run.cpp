@@ -1,13 +1,12 @@
 #include "bulk/bulk_run.h"
 
 #include "bulk/bulk_directory.h"
-#include "bulk/exit_signals.h"
 #include "bulk/italy_directory.h"
-#include "bulk/output_target.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/progress_line.h"
 #include "bulk/read_files.h"
+#include "bulk/run_output.h"
 #include "core/civil_days.h"
 #include "generator/italy_shares.h"
 
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -53,60 +51,43 @@ ItalySettings italySettings(const BulkOptions& options) {
 }
 
 // Writes the run's prologue, the rows stream() hands to its writer, then the epilogue, to the
-// output the options name; returns the exit status.
+// output the options name; returns the exit status. With --unique, the run's set of codes is
+// made first, so a run it cannot hold is refused before anything is written.
 int writeRun(const BulkOptions& options, const std::string& prologue, const std::string& epilogue,
-             const std::function<bool(const WriteBytes&)>& stream) {
-    exit_signals::install();
-    std::optional<OutputTarget> target;
-    {
-        // A signal between creating the temporary file and registering it would leave it behind.
-        const exit_signals::Hold hold;
-        if (options.output) {
-            auto opened = OutputTarget::open(*options.output);
-            if (const auto* error = std::get_if<std::string>(&opened))
-                return fail(*error);
-            target.emplace(std::move(std::get<OutputTarget>(opened)));
-        } else {
-            target.emplace(OutputTarget::standardOutput());
-        }
-        if (!target->temporaryPath().empty())
-            exit_signals::setTemporaryFile(target->temporaryPath().c_str());
+             const std::function<bool(const WriteBytes&, UniqueCodes*)>& stream) {
+    std::optional<UniqueCodes> unique;
+    if (options.unique) {
+        auto made = UniqueCodes::forRun(options.count);
+        if (const auto* error = std::get_if<std::string>(&made))
+            return fail(*error);
+        unique.emplace(std::move(std::get<UniqueCodes>(made)));
     }
 
-    ProgressLine progress(options.count, ProgressLine::wanted(target->fd()));
-    int writeError = target->write(prologue);
+    auto opened = openRunOutput(options.output);
+    if (const auto* error = std::get_if<std::string>(&opened))
+        return fail(*error);
+    OutputTarget& target = std::get<OutputTarget>(opened);
+
+    ProgressLine progress(options.count, ProgressLine::wanted(target.fd()));
+    int writeError = target.write(prologue);
     if (writeError == 0) {
-        stream([&](std::uint64_t done, std::string_view bytes) {
-            writeError = target->write(bytes);
-            progress.update(done);
-            return writeError == 0;
-        });
+        stream(
+            [&](std::uint64_t done, std::string_view bytes) {
+                writeError = target.write(bytes);
+                progress.update(done);
+                return writeError == 0;
+            },
+            unique ? &*unique : nullptr);
     }
-    if (writeError == 0)
-        writeError = target->write(epilogue);
+    const bool uniqueFailed = unique && !unique->failure().empty();
+    if (writeError == 0 && !uniqueFailed)
+        writeError = target.write(epilogue);
     progress.finish();
 
-    if (writeError != 0) {
-        {
-            const exit_signals::Hold hold;
-            target->abandon();
-            exit_signals::setTemporaryFile(nullptr);
-        }
-        if (writeError == EPIPE)
-            exit_signals::dieOfClosedPipe();
-        return fail("cannot write " +
-                    (options.output ? printable(*options.output) : std::string("standard output")) +
-                    ": " + std::strerror(writeError));
-    }
-    // A signal while the file is synced still removes it; from the rename on, FILE is whole.
-    std::string failed = target->finish();
-    {
-        const exit_signals::Hold hold;
-        if (failed.empty())
-            failed = target->replace();
-        exit_signals::setTemporaryFile(nullptr);
-    }
-    return failed.empty() ? 0 : fail(failed);
+    const std::string closed = closeRunOutput(target, options.output, writeError, !uniqueFailed);
+    if (uniqueFailed)
+        return fail(unique->failure());
+    return closed.empty() ? 0 : fail(closed);
 }
 
 } // namespace
@@ -128,8 +109,8 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
         const ItalyTables& tables = std::get<ItalyTables>(loaded);
         const ItalyFormatter formatter(options.format, tables);
         return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
-                        [&](const WriteBytes& write) {
-                            return streamPersons(range, tables, formatter, jobs, write);
+                        [&](const WriteBytes& write, UniqueCodes* unique) {
+                            return streamPersons(range, tables, formatter, jobs, write, unique);
                         });
     }
     auto loaded = loadBirthplaces(directory);
@@ -143,7 +124,7 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
                      printable(directory).c_str());
     const PersonFormatter formatter(options.format, birthplaces);
     return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
-                    [&](const WriteBytes& write) {
-                        return streamPersons(range, birthplaces, formatter, jobs, write);
+                    [&](const WriteBytes& write, UniqueCodes* unique) {
+                        return streamPersons(range, birthplaces, formatter, jobs, write, unique);
                     });
 }

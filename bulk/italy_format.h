@@ -18,6 +18,8 @@ public:
     // Writes one row at `at` and returns its end; `at` must have rowRoom() bytes of room.
     char* writeRow(char* at, const ItalyPerson& person, bool firstOfRun) const;
     std::size_t rowRoom() const { return rowRoom_; }
+    // From the start of a row's tax code to the row's end, for a code of 16 letters and digits.
+    std::size_t taxCodeTail() const { return 16 + frame_.quote.size() + frame_.rowEnd.size(); }
 
 private:
     FormatFrame frame_;

@@ -122,7 +122,7 @@ bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const M
             std::unique_lock lock(mutex);
             madeOne.wait(lock, [&] { return slot.ready && slot.task == task; });
         }
-        const bool goOn = write(task, slot.bytes.view());
+        const bool goOn = write(task, slot.bytes);
         if (task == 0 && goOn)
             startMakers(threads);
         {

@@ -28,6 +28,9 @@ public:
     // `at` must have rowRoom() bytes of room.
     char* writeRow(char* at, const Person& person, bool firstOfRun) const;
     std::size_t rowRoom() const { return rowRoom_; }
+    // From the start of a row's tax code to the row's end, for a code of 16 letters and digits,
+    // which every format writes as it is.
+    std::size_t taxCodeTail() const { return 16 + frame_.quote.size() + frame_.rowEnd.size(); }
     void appendRow(std::string& out, const Person& person, bool firstOfRun) const;
 
 private:

@@ -50,10 +50,26 @@ struct Plan {
     }
 };
 
-// make(source, person) makes the next person of the block; row(at, person, first) writes it.
+bool lettersAndDigits(std::u16string_view code) {
+    for (const char16_t c : code) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+// How a row is made and written: make(source, person) makes the next person of the block;
+// row(at, person, first) writes it and returns its end, which is taxCodeTail bytes past the start
+// of a tax code of 16 letters and digits.
+struct RowShape {
+    std::size_t rowRoom;
+    std::size_t taxCodeTail;
+};
+
+// With markCodes, each row's tax code is marked where it starts, for the run's set of codes.
 template <typename Person, typename Make, typename Row>
-void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, std::size_t rowRoom,
-              const std::atomic<bool>& stop, Make make, Row row) {
+void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, RowShape shape,
+              bool markCodes, const std::atomic<bool>& stop, Make make, Row row) {
     const Piece piece = plan.piece(task);
     const std::uint64_t blockStart = piece.block * PersonsPerBlock;
     // Reaching the first person costs at most one block's persons, never a loop over the skipped.
@@ -67,32 +83,45 @@ void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, std::size_
             return;
         }
         make(source, person);
-        bytes.setEnd(row(bytes.room(rowRoom), person, blockStart + i == plan.range.skip));
+        const char* end = row(bytes.room(shape.rowRoom), person, blockStart + i == plan.range.skip);
+        bytes.setEnd(end);
+        if (!markCodes)
+            continue;
+        if (person.taxCode.size() == 16 && lettersAndDigits(person.taxCode))
+            bytes.mark(end - shape.taxCodeTail);
+        else
+            bytes.markNothing();
     }
 }
 
 template <typename Person, typename Make, typename Row>
-bool streamRows(const PersonRange& range, std::size_t rowRoom, int jobs, const WriteBytes& write,
-                Make make, Row row) {
+bool streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteBytes& write,
+                UniqueCodes* unique, Make make, Row row) {
     const Plan plan{range};
     const std::size_t bufferBytes =
-        static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * rowRoom);
+        static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * shape.rowRoom);
     return makeInOrder(
         plan.tasks(), jobs, bufferBytes,
         [&](std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop) {
-            makeTask<Person>(plan, task, bytes, rowRoom, stop, make, row);
+            makeTask<Person>(plan, task, bytes, shape, unique != nullptr, stop, make, row);
         },
-        [&](std::uint64_t task, std::string_view bytes) {
-            return write(plan.doneAfter(task), bytes);
+        [&](std::uint64_t task, TaskBytes& bytes) {
+            const std::uint64_t done = plan.doneAfter(task);
+            const Piece piece = plan.piece(task);
+            if (unique && !unique->give(bytes, range.skip + done - (piece.to - piece.from),
+                                        piece.to - piece.from))
+                return false;
+            return write(done, bytes.view());
         });
 }
 
 } // namespace
 
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs, const WriteBytes& write) {
+                   const PersonFormatter& formatter, int jobs, const WriteBytes& write,
+                   UniqueCodes* unique) {
     return streamRows<Person>(
-        range, formatter.rowRoom(), jobs, write,
+        range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
         [&](char* at, const Person& person, bool first) {
             return formatter.writeRow(at, person, first);
@@ -100,9 +129,10 @@ bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
 }
 
 bool streamPersons(const PersonRange& range, const ItalyTables& tables,
-                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write) {
+                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
+                   UniqueCodes* unique) {
     return streamRows<ItalyPerson>(
-        range, formatter.rowRoom(), jobs, write,
+        range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
         [&](char* at, const ItalyPerson& person, bool first) {
             return formatter.writeRow(at, person, first);

@@ -2,6 +2,7 @@
 
 #include "bulk/italy_format.h"
 #include "bulk/person_format.h"
+#include "bulk/unique_codes.h"
 #include "generator/person_maker.h"
 
 #include <cstdint>
@@ -17,10 +18,14 @@ struct PersonRange {
 
 // Makes the rows of the range on `jobs` threads, a block of the sequence at a time, and hands
 // them in order to write(done, bytes), done being the persons written once bytes are. write
-// returns false to stop. Returns true when every row was written.
+// returns false to stop. With unique, each task's codes are given before it is written, and a
+// failure there stops the run too (unique->failure() says why). Returns true when every row was
+// written.
 using WriteBytes = std::function<bool(std::uint64_t done, std::string_view bytes)>;
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs, const WriteBytes& write);
+                   const PersonFormatter& formatter, int jobs, const WriteBytes& write,
+                   UniqueCodes* unique = nullptr);
 // The same for the population italy: the same blocks, each made by its own source.
 bool streamPersons(const PersonRange& range, const ItalyTables& tables,
-                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write);
+                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
+                   UniqueCodes* unique = nullptr);

@@ -199,6 +199,8 @@ std::size_t ScriviGiorno(char16_t* out, long long giorno) {
     return giorno >= 0 && giorno <= 99 ? ScriviDueCifre(out, giorno) : WriteDecimal(out, giorno, 2);
 }
 
+} // namespace
+
 char16_t LetteraControllo(std::u16string_view codice) {
     std::int32_t somma = 0;
     for (std::size_t p = 1; p <= kPosizioniControllo; ++p) {
@@ -208,8 +210,6 @@ char16_t LetteraControllo(std::u16string_view codice) {
     const auto lettere = static_cast<std::int32_t>(kLettereControllo.size());
     return kLettereControllo[static_cast<std::size_t>(somma % lettere)];
 }
-
-} // namespace
 
 std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view Nome,
                              const DateValue& DataNascita, std::u16string_view Sesso,

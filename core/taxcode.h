@@ -18,3 +18,8 @@ std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view No
 // the window's procedure, counts only the letters A to Z and skips the rest, so a name with
 // accents goes through this first.
 std::u16string plainAccents(std::u16string_view name);
+
+// The check letter of a code from its first 15 units (fewer count as past the end, more are not
+// read), as CalcoloCodFis computes it: the one computation for the codes it makes and those it
+// reads, omocodes included.
+char16_t LetteraControllo(std::u16string_view codice);

@@ -29,3 +29,21 @@ std::string toUtf8(std::u16string_view text) {
     }
     return out;
 }
+
+std::u16string fromUtf8(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const Utf8Sequence sequence = firstUtf8Sequence(bytes);
+        char32_t c = sequence.length > 0 ? sequence.value : 0xFFFD;
+        bytes.remove_prefix(sequence.length > 0 ? sequence.length : 1);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}

@@ -8,6 +8,9 @@
 // file name.
 std::string toUtf8(std::u16string_view text);
 
+// The UTF-16 of UTF-8 bytes; a byte that starts no strict sequence becomes U+FFFD.
+std::u16string fromUtf8(std::string_view bytes);
+
 // The strict UTF-8 sequence at the start of bytes (no overlong form, no surrogate, nothing past
 // U+10FFFF): its length and the code point it holds, or length 0 when bytes start with none.
 struct Utf8Sequence {

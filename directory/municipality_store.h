@@ -19,6 +19,7 @@ namespace larvanto {
 class MunicipalityCursor;
 class DirectoryAudit;
 class PlaceLives;
+class PlaceNames;
 
 // The open directory file (the window's `Db`), read as a file that others may change: read-only,
 // through a VFS that creates, writes and deletes nothing beside it (no journal, -wal or -shm of
@@ -71,6 +72,7 @@ private:
     friend class DirectoryAudit;
     friend class PlaceLives;
     friend class Populations;
+    friend class PlaceNames;
 
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}

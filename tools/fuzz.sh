@@ -19,7 +19,7 @@ targets=(
     "birthdate 1000000"
     "directory_audit 10000000"
     "command_line 1000000"
-    # "check_line 1000000"   the line reader of --check: add it here and in tests/fuzz/CMakeLists.txt
+    "taxcode_check 1000000"
 )
 
 runs=""

@@ -18,6 +18,8 @@ private slots:
     void bulkRefusals();
     void populationOptions_data();
     void populationOptions();
+    void checkOptions_data();
+    void checkOptions();
     void printableText_data();
     void printableText();
     void display_data();
@@ -67,24 +69,26 @@ void TestCommandLine::actions() {
 
 void TestCommandLine::bulkOptions_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected"); // count format seed skip jobs header output directory
+    // count format seed skip jobs header output directory unique
+    QTest::addColumn<QString>("expected");
 
-    QTest::newRow("--count alone") << QStringList{"--count", "5"} << "5 csv - 0 - header - -";
+    QTest::newRow("--count alone") << QStringList{"--count", "5"} << "5 csv - 0 - header - - -";
     QTest::newRow("every option")
         << QStringList{"--count",   "1000000000000",    "--format",
                        "jsonl",     "--seed",           "18446744073709551615",
                        "--skip",    "1000000000000000", "--jobs",
                        "256",       "--no-header",      "--output",
-                       "out.jsonl", "--directory",      "d.mdb"}
+                       "out.jsonl", "--directory",      "d.mdb",
+                       "--unique"}
         << "1000000000000 jsonl 18446744073709551615 1000000000000000 256 no-header out.jsonl "
-           "d.mdb";
+           "d.mdb unique";
     QTest::newRow("= forms and zeros")
         << QStringList{"--count=007", "--format=tsv", "--seed=0", "--skip=0", "--jobs=1"}
-        << "7 tsv 0 0 1 header - -";
+        << "7 tsv 0 0 1 header - - -";
     QTest::newRow("json") << QStringList{"--format", "json", "--count", "1"}
-                          << "1 json - 0 - header - -";
+                          << "1 json - 0 - header - - -";
     QTest::newRow("single dashes")
-        << QStringList{"-count", "5", "-jobs", "2", "-no-header"} << "5 csv - 0 2 no-header - -";
+        << QStringList{"-count", "5", "-jobs", "2", "-no-header"} << "5 csv - 0 2 no-header - - -";
 }
 
 void TestCommandLine::bulkOptions() {
@@ -107,7 +111,8 @@ void TestCommandLine::bulkOptions() {
                                     number(o.jobs),
                                     o.header ? "header" : "no-header",
                                     o.output ? QString::fromStdString(*o.output) : "-",
-                                    o.directory ? QString::fromStdString(*o.directory) : "-"}
+                                    o.directory ? QString::fromStdString(*o.directory) : "-",
+                                    o.unique ? "unique" : "-"}
                             .join(' ');
     QCOMPARE(got, expected);
 }
@@ -129,6 +134,8 @@ void TestCommandLine::bulkRefusals_data() {
         << QStringList{"--skip", "5"} << "--skip needs --count.";
     QTest::newRow("--no-header without --count")
         << QStringList{"--no-header"} << "--no-header needs --count.";
+    QTest::newRow("--unique without --count")
+        << QStringList{"--unique"} << "--unique needs --count.";
     QTest::newRow("twice") << QStringList{"--count", "5", "--seed", "1", "--seed", "2"}
                            << "--seed is given more than once.";
     QTest::newRow("empty file name")
@@ -220,6 +227,50 @@ void TestCommandLine::populationOptions() {
                                     o.abroad ? QString::number(*o.abroad) : "-"}
                             .join(' ');
     QCOMPARE(got, expected);
+}
+
+void TestCommandLine::checkOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // format header output directory | codes; or refusal
+
+    QTest::newRow("no code: standard input") << QStringList{"--check"} << "tsv header - - |";
+    QTest::newRow("codes after the options, -- before one with a dash")
+        << QStringList{"--check",          "--format", "json",        "--no-header",
+                       "--output",         "o.json",   "--directory", "d.mdb",
+                       "RSSMRC77C05H501S", "--",       "-X"}
+        << "json no-header o.json d.mdb | RSSMRC77C05H501S -X";
+    QTest::newRow("--count does not go with it")
+        << QStringList{"--check", "--count", "5"} << "--count does not go with --check.";
+    QTest::newRow("--unique does not go with it")
+        << QStringList{"--unique", "--check"} << "--unique does not go with --check.";
+    QTest::newRow("--seed does not go with it")
+        << QStringList{"--check", "--seed", "1", "X"} << "--seed does not go with --check.";
+    QTest::newRow("--format") << QStringList{"--check", "--format", "xml"}
+                              << "--format must be csv, tsv, json or jsonl, not 'xml'.";
+    QTest::newRow("twice") << QStringList{"--check", "--check"}
+                           << "--check is given more than once.";
+}
+
+void TestCommandLine::checkOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    std::vector<std::string> argv{"larvanto"};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    const CommandLine parsed = parseCommandLine(argv);
+    if (parsed.action == Action::Refuse) {
+        QCOMPARE(QString::fromStdString(parsed.text), expected);
+        return;
+    }
+    QCOMPARE(int(parsed.action), int(Action::Check));
+    const CheckOptions& o = parsed.check;
+    const char* formats[] = {"csv", "tsv", "json", "jsonl"};
+    QStringList got{formats[int(o.format)], o.header ? "header" : "no-header",
+                    o.output ? QString::fromStdString(*o.output) : "-",
+                    o.directory ? QString::fromStdString(*o.directory) : "-", "|"};
+    for (const std::string& code : o.codes)
+        got << QString::fromStdString(code);
+    QCOMPARE(got.join(' '), expected);
 }
 
 void TestCommandLine::printableText_data() {

@@ -2,6 +2,7 @@
 #include "bulk/italy_directory.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+#include "bulk/unique_codes.h"
 
 #include "core/civil_days.h"
 #include "generator/italy_shares.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 // Persons a second made in bulk as CSV and written to /dev/null, with J threads making blocks
 // and this one writing them: the program's own path after start-up. Each iteration makes eight
 // blocks a thread, further along the same sequence.
-void BM_BulkCsv(benchmark::State& state) {
+void bulkCsv(benchmark::State& state, bool unique) {
     auto loaded = loadBirthplaces(LARVANTO_DIRECTORY_FILE);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         state.SkipWithError(error->c_str());
@@ -31,13 +33,19 @@ void BM_BulkCsv(benchmark::State& state) {
     }
     const int jobs = static_cast<int>(state.range(0));
     const std::uint64_t persons = std::uint64_t(jobs) * 8 * 4096;
+    // One set for the whole benchmark, as for one run of about as many persons as it makes in a
+    // second. Its first writes to each page of the set are part of the figure, as in a run.
+    std::optional<UniqueCodes> codes;
+    if (unique)
+        codes.emplace(std::get<UniqueCodes>(UniqueCodes::forRun(1'000'000)));
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete = streamPersons({20240611, skip, persons}, birthplaces, formatter, jobs,
-                                            [sink](std::uint64_t, std::string_view bytes) {
-                                                return write(sink, bytes.data(), bytes.size()) ==
-                                                       ssize_t(bytes.size());
-                                            });
+        const bool complete = streamPersons(
+            {20240611, skip, persons}, birthplaces, formatter, jobs,
+            [sink](std::uint64_t, std::string_view bytes) {
+                return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+            },
+            codes ? &*codes : nullptr);
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
@@ -49,7 +57,22 @@ void BM_BulkCsv(benchmark::State& state) {
     state.counters["jobs"] = jobs;
 }
 
+void BM_BulkCsv(benchmark::State& state) {
+    bulkCsv(state, false);
+}
+
+// The same with --unique: the writing thread gives every code to the set.
+void BM_BulkCsvUnique(benchmark::State& state) {
+    bulkCsv(state, true);
+}
+
 BENCHMARK(BM_BulkCsv)
+    ->Arg(1)
+    ->Arg(8)
+    ->ArgName("jobs")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkCsvUnique)
     ->Arg(1)
     ->Arg(8)
     ->ArgName("jobs")

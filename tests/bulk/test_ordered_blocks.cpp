@@ -60,9 +60,9 @@ void TestOrderedBlocks::writesEveryTaskInOrder() {
             uneven(task);
             bytes.append("task " + std::to_string(task) + ";");
         },
-        [&](std::uint64_t, std::string_view bytes) {
+        [&](std::uint64_t, TaskBytes& bytes) {
             const std::lock_guard lock(mutex);
-            out.emplace_back(bytes);
+            out.emplace_back(bytes.view());
             ++written;
             return true;
         });
@@ -98,7 +98,7 @@ void TestOrderedBlocks::stopsWhenAWriteFails() {
             bytes.append("x");
             ++made;
         },
-        [&](std::uint64_t task, std::string_view) {
+        [&](std::uint64_t task, TaskBytes&) {
             writes.push_back(task);
             return task != 3;
         });

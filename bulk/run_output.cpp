@@ -1,0 +1,45 @@
+#include "bulk/run_output.h"
+
+#include "bulk/bulk_options.h"
+#include "bulk/exit_signals.h"
+
+#include <cerrno>
+#include <cstring>
+
+std::variant<OutputTarget, std::string> openRunOutput(const std::optional<std::string>& file) {
+    exit_signals::install();
+    // A signal between creating the temporary file and registering it would leave it behind.
+    const exit_signals::Hold hold;
+    if (!file)
+        return OutputTarget::standardOutput();
+    auto opened = OutputTarget::open(*file);
+    if (auto* target = std::get_if<OutputTarget>(&opened)) {
+        if (!target->temporaryPath().empty())
+            exit_signals::setTemporaryFile(target->temporaryPath().c_str());
+    }
+    return opened;
+}
+
+std::string closeRunOutput(OutputTarget& target, const std::optional<std::string>& file,
+                           int writeError, bool complete) {
+    if (writeError != 0 || !complete) {
+        {
+            const exit_signals::Hold hold;
+            target.abandon();
+            exit_signals::setTemporaryFile(nullptr);
+        }
+        if (writeError == EPIPE)
+            exit_signals::dieOfClosedPipe();
+        if (writeError == 0)
+            return {};
+        return "cannot write " + (file ? printable(*file) : std::string("standard output")) +
+               ": " + std::strerror(writeError);
+    }
+    // A signal while the file is synced still removes it; from the rename on, FILE is whole.
+    std::string failed = target.finish();
+    const exit_signals::Hold hold;
+    if (failed.empty())
+        failed = target.replace();
+    exit_signals::setTemporaryFile(nullptr);
+    return failed;
+}

@@ -1,0 +1,269 @@
+#include "core/taxcode_check.h"
+
+#include "core/birthdate.h"
+#include "core/taxcode.h"
+#include "core/utf8.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::string_view MonthLetters = "ABCDEHLMPRST";
+constexpr int FemaleDayShift = 40;
+
+bool isLetter(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The characters of bytes, a byte that starts no UTF-8 sequence counting as one; past limit the
+// count stops, which is all the length test needs.
+std::size_t characters(std::string_view bytes, std::size_t limit) {
+    std::size_t count = 0;
+    while (!bytes.empty() && count <= limit) {
+        const std::size_t length = firstUtf8Sequence(bytes).length;
+        bytes.remove_prefix(length > 0 ? length : 1);
+        ++count;
+    }
+    return count;
+}
+
+// Bit i is set when place i (from 0) holds a digit in a plain code.
+constexpr std::uint32_t DigitPlaces = [] {
+    std::uint32_t places = 0;
+    for (const std::size_t place : OmocodePlaces)
+        places |= 1u << place;
+    return places;
+}();
+
+bool isAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Reads the form of the code: the fault up to day, and what the code says if there is none.
+CodeFault readForm(std::string_view text, CodeCheck& check) {
+    const bool ascii = isAscii(text);
+    if ((ascii ? text.size() : characters(text, check.code.size())) != check.code.size())
+        return CodeFault::Length;
+    // Sixteen characters, one at least not ASCII.
+    if (!ascii)
+        return CodeFault::Character;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = upper(text[i]);
+        check.code[i] = c;
+        const bool fits = (DigitPlaces >> i & 1u) != 0 ? isDigit(c) || omocodeDigit(c) >= 0
+                                                       : isLetter(c);
+        if (!fits)
+            return CodeFault::Character;
+    }
+    // The registry replaces digits from the right: a letter may stand in a digit place only
+    // when every place before it in that order holds one.
+    check.plain = check.code;
+    bool digitSeen = false;
+    for (const std::size_t place : OmocodePlaces) {
+        const int digit = omocodeDigit(check.code[place]);
+        if (digit < 0) {
+            digitSeen = true;
+            continue;
+        }
+        if (digitSeen)
+            return CodeFault::Character;
+        check.plain[place] = static_cast<char>('0' + digit);
+        ++check.level;
+    }
+    check.plain[15] = checkLetterOf(check.plain);
+
+    if (MonthLetters.find(check.code[8]) == std::string_view::npos)
+        return CodeFault::Month;
+    const int day = (check.plain[9] - '0') * 10 + (check.plain[10] - '0');
+    if (!((day >= 1 && day <= 31) || (day >= 1 + FemaleDayShift && day <= 31 + FemaleDayShift)))
+        return CodeFault::Day;
+    check.female = day > FemaleDayShift;
+    return CodeFault::None;
+}
+
+} // namespace
+
+std::string_view faultWord(CodeFault fault) {
+    switch (fault) {
+    case CodeFault::None:
+        return "valid";
+    case CodeFault::TooLong:
+        return "too-long";
+    case CodeFault::Length:
+        return "length";
+    case CodeFault::Character:
+        return "character";
+    case CodeFault::Month:
+        return "month";
+    case CodeFault::Day:
+        return "day";
+    case CodeFault::Date:
+        return "date";
+    case CodeFault::Future:
+        return "future";
+    case CodeFault::Place:
+        return "place";
+    case CodeFault::PlaceDate:
+        return "place-date";
+    case CodeFault::Check:
+        return "check";
+    case CodeFault::Surname:
+        return "surname";
+    case CodeFault::GivenName:
+        return "given-name";
+    case CodeFault::BirthDate:
+        return "birth-date";
+    case CodeFault::Sex:
+        return "sex";
+    case CodeFault::CadastralCode:
+        return "cadastral-code";
+    }
+    return "?";
+}
+
+std::string_view trimCode(std::string_view input) {
+    const auto first = input.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return input.substr(first, input.find_last_not_of(" \t") - first + 1);
+}
+
+CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
+                       const PlaceRegister& places) {
+    CodeCheck check;
+    if (input.size() > MaxCodeInput) {
+        check.fault = CodeFault::TooLong;
+        return check;
+    }
+    check.fault = readForm(trimCode(input), check);
+    if (check.fault != CodeFault::None)
+        return check;
+    check.read = true;
+
+    const int month = static_cast<int>(MonthLetters.find(check.code[8])) + 1;
+    const int day =
+        (check.plain[9] - '0') * 10 + (check.plain[10] - '0') - (check.female ? FemaleDayShift : 0);
+    const int year = (check.plain[6] - '0') * 10 + (check.plain[7] - '0');
+    std::array<DateValue, 2> calendar{};
+    int inCalendar = 0;
+    for (const int century : {1900, 2000}) {
+        const DateValue date{century + year, month, day};
+        if (IsRealDate(date.year, month, day))
+            calendar[static_cast<std::size_t>(inCalendar++)] = date;
+    }
+    for (int i = 0; i < inCalendar; ++i) {
+        const DateValue& date = calendar[static_cast<std::size_t>(i)];
+        if (DayKey(date) <= DayKey(today))
+            check.dates[static_cast<std::size_t>(check.dateCount++)] = date;
+    }
+
+    check.place = places.find(check.placeCode());
+    if (inCalendar == 0) {
+        check.fault = CodeFault::Date;
+    } else if (check.dateCount == 0) {
+        check.fault = CodeFault::Future;
+    } else if (!check.place) {
+        check.fault = CodeFault::Place;
+    } else {
+        int existed = 0;
+        for (int i = 0; i < check.dateCount; ++i) {
+            const DateValue date = check.dates[static_cast<std::size_t>(i)];
+            if (places.existedOn(check.placeCode(), date))
+                check.dates[static_cast<std::size_t>(existed++)] = date;
+        }
+        if (existed == 0)
+            check.fault = CodeFault::PlaceDate;
+        else
+            check.dateCount = existed;
+    }
+    // A plain code's own check letter is the one computed for the plain code.
+    const char expected = check.level == 0 ? check.plain[15] : checkLetterOf(check.code);
+    if (check.fault == CodeFault::None && check.code[15] != expected)
+        check.fault = CodeFault::Check;
+    return check;
+}
+
+namespace {
+
+std::optional<DateValue> readRowDate(std::string_view text) {
+    if (auto iso = ReadIsoDate(text))
+        return iso;
+    return ReadDate(fromUtf8(text));
+}
+
+bool sameUpper(std::string_view text, std::string_view upperText) {
+    if (text.size() != upperText.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (upper(text[i]) != upperText[i])
+            return false;
+    }
+    return true;
+}
+
+// The three letters the tax code gives the surname (first) or given name, the names read as the
+// registry reads them: an accented vowel counts as its plain vowel.
+std::u16string nameLetters(std::string_view surname, std::string_view givenName) {
+    return CalcoloCodFis(plainAccents(fromUtf8(surname)), plainAccents(fromUtf8(givenName)),
+                         DateValue{2000, 1, 1}, u"M", u"")
+        .substr(0, 6);
+}
+
+bool sameLetters(std::u16string_view letters, const char* code) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        if (letters[i] != static_cast<char16_t>(code[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void compareFields(CodeCheck& check, const RowFields& row) {
+    if (check.fault != CodeFault::None)
+        return;
+    if (row.surname || row.givenName) {
+        const std::u16string letters =
+            nameLetters(row.surname.value_or(""), row.givenName.value_or(""));
+        const std::u16string_view view = letters;
+        if (row.surname && !sameLetters(view.substr(0, 3), check.plain.data())) {
+            check.fault = CodeFault::Surname;
+            return;
+        }
+        if (row.givenName && !sameLetters(view.substr(3, 3), check.plain.data() + 3)) {
+            check.fault = CodeFault::GivenName;
+            return;
+        }
+    }
+    if (row.birthDate) {
+        const std::optional<DateValue> date = readRowDate(trimCode(*row.birthDate));
+        bool matches = false;
+        for (int i = 0; date && i < check.dateCount; ++i)
+            matches = matches || check.dates[static_cast<std::size_t>(i)] == *date;
+        if (!matches) {
+            check.fault = CodeFault::BirthDate;
+            return;
+        }
+    }
+    if (row.sex) {
+        const std::string_view sex = trimCode(*row.sex);
+        if (!sameUpper(sex, check.female ? "F" : "M")) {
+            check.fault = CodeFault::Sex;
+            return;
+        }
+    }
+    if (row.cadastralCode && !sameUpper(trimCode(*row.cadastralCode), check.placeCode()))
+        check.fault = CodeFault::CadastralCode;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/date_value.h"
+#include "core/omocode.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// Why a code is not valid: the first fault found, in this order. faultWord gives each its word.
+enum class CodeFault : std::uint8_t {
+    None,      // valid
+    TooLong,   // too-long: more than MaxCodeInput bytes, spaces included
+    Length,    // length: not 16 characters once the spaces around it are taken off
+    Character, // character: a character that cannot stand where it stands (an omocode letter
+               // left of a digit place that still holds a digit is one)
+    Month,     // month: the 9th character names no month
+    Day,       // day: the 10th and 11th are not 01-31 or 41-71
+    Date,      // date: day and month make no date of the calendar in either century
+    Future,    // future: every date the code can stand for is after today
+    Place,     // place: the place code names no place that ever existed
+    PlaceDate, // place-date: the place existed on none of the dates the code can stand for
+    Check,     // check: the 16th character is not the check letter of the first 15
+    // A row's own field that its code contradicts (the code itself being valid).
+    Surname,
+    GivenName,
+    BirthDate,
+    Sex,
+    CadastralCode,
+};
+
+std::string_view faultWord(CodeFault fault);
+
+inline constexpr std::size_t MaxCodeInput = 1024;
+
+// The code without the spaces and tabs around it; what the check reads.
+std::string_view trimCode(std::string_view input);
+
+// What a register of places says of a cadastral code. The check asks through this, so that it
+// stays pure and any source of places can answer.
+class PlaceRegister {
+public:
+    struct Place {
+        std::string_view name;     // UTF-8, as the register holds it
+        std::string_view province; // as the register holds it; for a state, what it gives
+        bool state = false;
+    };
+
+    virtual ~PlaceRegister() = default;
+    // The place the code named at any time; nullopt when it never named one. code: 4 bytes.
+    virtual std::optional<Place> find(std::string_view code) const = 0;
+    // Whether the place of the code existed on date. Asked only of a code that find knows.
+    virtual bool existedOn(std::string_view code, const DateValue& date) const = 0;
+};
+
+// What a code says, as far as its first fault lets it be read.
+struct CodeCheck {
+    CodeFault fault = CodeFault::None;
+    // The form is right (no fault up to day): the fields below hold what the code says.
+    bool read = false;
+    TaxCodeBytes code{};  // as read: a-z as A-Z
+    TaxCodeBytes plain{}; // the digits back in the seven places, its own check letter
+    int level = 0;        // how many of the seven places hold letters
+    bool female = false;
+    // The birth dates it stands for, earlier first: those of the calendar, not after today, on
+    // which the place existed. With the fault place-date, those the place did not reach.
+    std::array<DateValue, 2> dates{};
+    int dateCount = 0;
+    std::optional<PlaceRegister::Place> place;
+
+    std::string_view placeCode() const { return {plain.data() + 11, 4}; }
+};
+
+// Total over any bytes: input is one code as given, spaces around it allowed. A two-digit year
+// stands for 19yy and 20yy.
+CodeCheck checkTaxCode(std::string_view input, const DateValue& today, const PlaceRegister& places);
+
+// A row's own fields, UTF-8; a column the row's file lacks is nullopt. birthDate is ISO 8601
+// (1970-10-13) or d/m/yyyy, sex M or F.
+struct RowFields {
+    std::optional<std::string_view> surname;
+    std::optional<std::string_view> givenName;
+    std::optional<std::string_view> birthDate;
+    std::optional<std::string_view> sex;
+    std::optional<std::string_view> cadastralCode;
+};
+
+// The check of a valid code, its fault set to the first field of the row (in the order of
+// RowFields) that the code contradicts; any other check as it is.
+void compareFields(CodeCheck& check, const RowFields& row);

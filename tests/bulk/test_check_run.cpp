@@ -1,0 +1,207 @@
+#include "fixture_files.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Three municipalities (one from 1974 on) and a state that ended in 2004.
+const QStringList directory{
+    "CREATE TABLE Comuni (COMU_DESCR TEXT, COMU_PROV TEXT, COMU_COD TEXT)",
+    "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)",
+    "INSERT INTO Comuni VALUES ('Ciampino', 'RM', 'M272'), ('Milano', 'MI', 'F205'), "
+    "('Roma', 'RM', 'H501')",
+    "CREATE TABLE Places (code TEXT, kind TEXT, name TEXT, province TEXT, \"begin\" TEXT, "
+    "\"end\" TEXT)",
+    "INSERT INTO Places VALUES ('M272', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'), "
+    "('F205', 'C', 'Milano', 'MI', '1861-03-17', '9999-12-31'), "
+    "('H501', 'C', 'Roma', 'RM', '1884-09-11', '9999-12-31'), "
+    "('Z118', 'S', 'Jugoslavia', 'EE', '1861-01-01', '2004-01-01')"};
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run larvanto(const QStringList& arguments, const QByteArray& input = {},
+             const QString& today = "2026-06-15") {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LARVANTO_TODAY", today);
+    process.setProcessEnvironment(environment);
+    process.start(LARVANTO_PROGRAM, arguments);
+    Run run;
+    if (!process.waitForStarted())
+        return run;
+    // Written a piece at a time, so that a large input does not wait on a full output pipe.
+    for (qsizetype at = 0; at < input.size(); at += 1 << 16) {
+        process.write(input.mid(at, 1 << 16));
+        while (process.bytesToWrite() > 0 && process.waitForBytesWritten(60'000)) {
+        }
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120'000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// The result column of each record of a tsv check without its header.
+QByteArrayList results(const QByteArray& tsv) {
+    QByteArrayList words;
+    for (const QByteArray& line : tsv.split('\n')) {
+        if (!line.isEmpty())
+            words << line.split('\t').value(1);
+    }
+    return words;
+}
+
+} // namespace
+
+class TestCheckRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void argumentsOrLines();
+    void theDayTheCenturiesAreHeldAgainst();
+    void larvantosOwnRows_data();
+    void larvantosOwnRows();
+    void aFileOfOnesOwn();
+    void hugeOrBinaryInput();
+    void noPlacesLives();
+
+private:
+    QStringList check(const QStringList& more = {}) const {
+        return QStringList{"--check", "--directory", directory_, "--no-header"} + more;
+    }
+
+    QTemporaryDir dir_;
+    QString directory_;
+};
+
+void TestCheckRun::initTestCase() {
+    directory_ = dir_.filePath("places.mdb");
+    QVERIFY(makeDatabase(directory_, directory));
+}
+
+// The same records for codes given as arguments and as lines; exit 0 only when all are valid.
+void TestCheckRun::argumentsOrLines() {
+    const QStringList codes{"RSSMRC77C05H501S", " rssmrc77c05h50mk ", "RSSMRC10L44Z118S",
+                            "BNCLCU60C05M272M", "RSSMRC77C05H501T"};
+    const Run arguments = larvanto(check(codes));
+    QCOMPARE(arguments.status, 1);
+    QCOMPARE(results(arguments.out),
+             (QByteArrayList{"valid", "valid", "valid", "place-date", "check"}));
+    QVERIFY2(arguments.out.contains("\nRSSMRC10L44Z118S\tvalid\tF\t1910-07-04\tJugoslavia\tEE\t"
+                                    "Z118\t0\tRSSMRC10L44Z118S\n"),
+             arguments.out.constData());
+    const Run lines = larvanto(check(), codes.join('\n').toUtf8() + "\n");
+    QCOMPARE(lines.status, 1);
+    QCOMPARE(lines.out, arguments.out);
+
+    const Run valid = larvanto(check(codes.mid(0, 3)));
+    QCOMPARE(valid.status, 0);
+    QCOMPARE(valid.err, QByteArray());
+    const Run none = larvanto(check(), {});
+    QCOMPARE(none.status, 0);
+    QCOMPARE(none.out, QByteArray());
+}
+
+void TestCheckRun::theDayTheCenturiesAreHeldAgainst() {
+    const Run now = larvanto(check({"RSSMRC20C05H501Z"}));
+    QVERIFY2(now.out.contains("\t1920-03-05 2020-03-05\t"), now.out.constData());
+    const Run then = larvanto(check({"RSSMRC20C05H501Z"}), {}, "2019-12-31");
+    QVERIFY2(then.out.contains("\t1920-03-05\t"), then.out.constData());
+    const Run wrong = larvanto(check({"RSSMRC20C05H501Z"}), {}, "31/12/2019");
+    QCOMPARE(wrong.status, 1);
+    QCOMPARE(wrong.err, "larvanto: LARVANTO_TODAY must be a date YYYY-MM-DD, not '31/12/2019'\n");
+    QCOMPARE(wrong.out, QByteArray());
+}
+
+void TestCheckRun::larvantosOwnRows_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("csv") << "csv";
+    QTest::newRow("tsv") << "tsv";
+}
+
+// The program's own output read back: each row's fields held against its code; a field changed
+// is the row's reason.
+void TestCheckRun::larvantosOwnRows() {
+    QFETCH(QString, format);
+    const Run made = larvanto({"--directory", directory_, "--count", "3000", "--seed", "9",
+                               "--unique", "--format", format});
+    QCOMPARE(made.status, 0);
+    const Run whole = larvanto(check(), made.out);
+    QCOMPARE(whole.status, 0);
+    QCOMPARE(results(whole.out), QByteArrayList(3000, "valid"));
+
+    const char separator = format == "csv" ? ',' : '\t';
+    const QByteArray end = format == "csv" ? "\r" : "";
+    QByteArrayList lines = made.out.split('\n'); // the header, then the rows
+    const auto change = [&](int row, int field, const QByteArray& value) {
+        QByteArrayList fields = lines[row].chopped(end.size()).split(separator);
+        fields[field] = value;
+        lines[row] = fields.join(separator) + end;
+    };
+    change(1, 0, "Zanzotto");
+    change(2, 1, "Ugo");
+    change(3, 2, "1899-02-03");
+    change(4, 3, "F");
+    change(5, 6, "A001");
+    QByteArray code = lines[6].chopped(end.size()).split(separator)[9];
+    code[15] = code[15] == 'A' ? 'B' : 'A';
+    change(6, 9, code);
+    const Run changed = larvanto(check(), lines.join('\n'));
+    QCOMPARE(changed.status, 1);
+    QCOMPARE(results(changed.out).mid(0, 7),
+             (QByteArrayList{"surname", "given-name", "birth-date", "sex", "cadastral-code",
+                             "check", "valid"}));
+}
+
+// A tsv of one's own: a byte order mark, names of any case, only some of the columns, in any
+// order.
+void TestCheckRun::aFileOfOnesOwn() {
+    const QByteArray file = "\xEF\xBB\xBFSex\tnote\tTax_Code\n"
+                            "M\tfine\tRSSMRC77C05H501S\n"
+                            "F\the is a man\tRSSMRC77C05H501S\n"
+                            "F\ttoo short\tRSSMRC\n";
+    const Run run = larvanto(check(), file);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(results(run.out), (QByteArrayList{"valid", "sex", "length"}));
+}
+
+// Any bytes come out as one record a line, and a line of megabytes as one too-long.
+void TestCheckRun::hugeOrBinaryInput() {
+    const QByteArray noise = randomBytes(4 << 20, 23);
+    const Run binary = larvanto(check(), noise);
+    QCOMPARE(binary.status, 1);
+    const qsizetype lines = noise.count('\n') + (noise.endsWith('\n') ? 0 : 1);
+    QCOMPARE(binary.out.count('\n'), lines);
+
+    const Run json =
+        larvanto(check({"--format", "json"}),
+                 "RSSMRC77C05H501S\n" + QByteArray(8 << 20, '\0') + "\nRSSMRC77C05H501S");
+    QCOMPARE(json.status, 1);
+    QCOMPARE(json.out.count('\n'), 5);
+    QVERIFY2(json.out.contains("\"tax_code\":\"" + QByteArray("\\\\x00").repeated(32) +
+                               "...\",\"result\":\"too-long\""),
+             json.out.left(400).constData());
+}
+
+void TestCheckRun::noPlacesLives() {
+    const QString bare = dir_.filePath("bare.mdb");
+    QVERIFY(makeDatabase(bare, directory.mid(0, 3)));
+    const Run run = larvanto({"--check", "--directory", bare, "RSSMRC77C05H501S"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, "larvanto: cannot use the directory " + bare.toUtf8() +
+                          ": it has no table Places, the places' lives that --check needs\n");
+    QCOMPARE(run.out, QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestCheckRun)
+#include "test_check_run.moc"
