@@ -51,7 +51,8 @@ private slots:
     void vectorFile();
 };
 
-void TestTaxCode::workedResults_data() {
+// A person's five fields and the tax code expected of them.
+void addCodeColumns() {
     QTest::addColumn<QString>("cognome");
     QTest::addColumn<QString>("nome");
     QTest::addColumn<int>("anno");
@@ -60,6 +61,10 @@ void TestTaxCode::workedResults_data() {
     QTest::addColumn<QString>("sesso");
     QTest::addColumn<QString>("provincia");
     QTest::addColumn<QString>("atteso");
+}
+
+void TestTaxCode::workedResults_data() {
+    addCodeColumns();
 
     QTest::newRow("Rossi Marco 5/3/1977 M H501") << "Rossi"
                                                  << "Marco" << 1977 << 3 << 5 << "M"
@@ -127,14 +132,7 @@ void TestTaxCode::workedResults() {
 // names are padded with X, and a given name of four or more consonants takes the first, third and
 // fourth.
 void TestTaxCode::registryForms_data() {
-    QTest::addColumn<QString>("cognome");
-    QTest::addColumn<QString>("nome");
-    QTest::addColumn<int>("anno");
-    QTest::addColumn<int>("mese");
-    QTest::addColumn<int>("giorno");
-    QTest::addColumn<QString>("sesso");
-    QTest::addColumn<QString>("provincia");
-    QTest::addColumn<QString>("atteso");
+    addCodeColumns();
 
     QTest::newRow("D'Angelo Nicolò: apostrophe in the surname, accented vowel past the code")
         << "D'Angelo"
