@@ -198,7 +198,17 @@ bool insertRows(sqlite3* db, const std::vector<Row>& rows) {
     return ok;
 }
 
+// No list of places, no table: the program then reads the directory without the places' lives.
 bool insertPlaces(sqlite3* db, const std::vector<PlaceRow>& rows) {
+    if (rows.empty()) {
+        return true;
+    }
+    // begin and end are words of SQL: always quoted.
+    if (!exec(db, "CREATE TABLE Places (code TEXT NOT NULL, kind TEXT NOT NULL, name TEXT NOT "
+                  "NULL, province TEXT NOT NULL, \"begin\" TEXT NOT NULL, \"end\" TEXT NOT NULL)") ||
+        !exec(db, "CREATE INDEX PlacesByCode ON Places(code, \"begin\")")) {
+        return false;
+    }
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(db,
                            "INSERT INTO Places (code, kind, name, province, \"begin\", \"end\")"
@@ -263,13 +273,7 @@ bool writeDatabase(const std::string& path, const std::vector<Row>& rows,
                              "NULL, COMU_COD TEXT NOT NULL)") &&
                     insertRows(db, rows) &&
                     exec(db, "CREATE INDEX COMUNI2L ON Comuni(COMU_DESCR COLLATE NOCASE)") &&
-                    // begin and end are words of SQL: always quoted.
-                    exec(db, "CREATE TABLE Places (code TEXT NOT NULL, kind TEXT NOT NULL, name "
-                             "TEXT NOT NULL, province TEXT NOT NULL, \"begin\" TEXT NOT NULL, "
-                             "\"end\" TEXT NOT NULL)") &&
-                    insertPlaces(db, places) &&
-                    exec(db, "CREATE INDEX PlacesByCode ON Places(code, \"begin\")") &&
-                    insertPopulations(db, populations) && exec(db, "COMMIT");
+                    insertPlaces(db, places) && insertPopulations(db, populations) && exec(db, "COMMIT");
     if (sqlite3_close(db) != SQLITE_OK) {
         return fail(path + ": " + sqlite3_errmsg(db));
     }
@@ -279,9 +283,11 @@ bool writeDatabase(const std::string& path, const std::vector<Row>& rows,
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
+    // COMUNI_TSV OUTPUT_DB makes a directory of the design's table alone, as a user's own list
+    // does; the build adds the places' lives and the populations.
+    if (argc < 3 || argc > 5) {
         std::fprintf(stderr,
-                     "usage: make-directory COMUNI_TSV PLACES_TSV [POPULATION_TSV] OUTPUT_DB\n");
+                     "usage: make-directory COMUNI_TSV [PLACES_TSV [POPULATION_TSV]] OUTPUT_DB\n");
         return 2;
     }
     const std::string output = argv[argc - 1];
@@ -290,7 +296,7 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     std::vector<PlaceRow> places;
     std::vector<PopulationRow> populations;
-    if (!readRows(argv[1], rows) || !readPlaces(argv[2], places) ||
+    if (!readRows(argv[1], rows) || (argc >= 4 && !readPlaces(argv[2], places)) ||
         (argc == 5 && !readPopulations(argv[3], populations))) {
         return 1;
     }
