@@ -21,17 +21,24 @@ int CheckPlaces::slotOf(std::string_view code) {
     return slot;
 }
 
-CheckPlaces::CheckPlaces(const larvanto::PlaceLives& lives, const larvanto::PlaceNames& names)
+CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records)
     : entryOf_(Slots, -1) {
-    for (const larvanto::PlaceNames::Place& place : names.places()) {
-        const int slot = slotOf(place.code);
-        // Both readers take only codes of a capital letter and three digits, one a code here.
+    // By code, then begin: a code's rows come together, its latest last.
+    for (const larvanto::PlaceLives::Record& record : records) {
+        const int slot = slotOf(record.code);
+        // The reader takes only codes of a capital letter and three digits.
         if (slot < 0)
             continue;
-        entryOf_[static_cast<std::size_t>(slot)] = static_cast<int>(entries_.size());
-        const std::u16string code(place.code.begin(), place.code.end());
-        const auto days = lives.spans(code);
-        entries_.push_back({place.name, place.province, place.state, {days.begin(), days.end()}});
+        int& entry = entryOf_[static_cast<std::size_t>(slot)];
+        if (entry < 0) {
+            entry = static_cast<int>(entries_.size());
+            entries_.emplace_back();
+        }
+        Entry& place = entries_[static_cast<std::size_t>(entry)];
+        place.name = record.name;
+        place.province = record.province;
+        place.state = record.kind == 'S';
+        place.spans.push_back(record.days);
     }
 }
 
@@ -42,17 +49,13 @@ std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
     if (!store)
         return unusable(store.error().description);
-    auto lives = larvanto::PlaceLives::read(store.value());
-    if (!lives)
-        return unusable(lives.error().description);
-    if (!lives.value())
+    // One read of table Places gives both the days and the names.
+    auto records = larvanto::PlaceLives::records(store.value());
+    if (!records)
+        return unusable(records.error().description);
+    if (!records.value())
         return unusable("it has no table Places, the places' lives that --check needs");
-    auto names = larvanto::PlaceNames::read(store.value());
-    if (!names)
-        return unusable(names.error().description);
-    if (!names.value())
-        return unusable("its table Places is gone");
-    return CheckPlaces(*lives.value(), *names.value());
+    return CheckPlaces(*records.value());
 }
 
 std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {

@@ -2,18 +2,17 @@
 
 #include "core/taxcode_check.h"
 #include "directory/place_lives.h"
-#include "directory/place_names.h"
 
 #include <string>
 #include <variant>
 #include <vector>
 
-// The places of a directory file as the tax code check asks for them: the days of each from the
-// places' lives, its name and province from the place names (of a code with several rows, those
-// of its latest), found by a table indexed by the code's letter and digits.
+// The places of a directory file as the tax code check asks for them: the days of each, its name
+// and province (of a code with several rows, those of its latest), from one read of table Places,
+// found by a table indexed by the code's letter and digits.
 class CheckPlaces : public PlaceRegister {
 public:
-    CheckPlaces(const larvanto::PlaceLives& lives, const larvanto::PlaceNames& names);
+    explicit CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records);
 
     // Opens the directory file at path (raw bytes) and reads its table Places. The error is a
     // one-line message naming the file; a file without the table is refused too.
