@@ -70,6 +70,11 @@ const std::vector<OptionEntry>& optionTable() {
         {{"abroad"},
          "PERCENT",
          "With --population italy: the share born abroad, 0 to 100 (default: Italy's)."},
+        {{"defects"},
+         "PERCENT",
+         "With --count: PERCENT of the rows (0 to 100, at most four decimals) carry one defect "
+         "each in their tax code, named in a last field defect, which is the reason --check "
+         "gives that row."},
         {{"check"},
          nullptr,
          "Check the tax codes given after the options, or one a line on standard input, and "
@@ -193,8 +198,8 @@ std::optional<std::string> readPaths(const ParsedOptions& parsed,
 // Fills options from a parse that has --check; the reason when an option does not go with it.
 std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
     for (const GivenOption& option : parsed.given) {
-        for (const char* other :
-             {"count", "seed", "skip", "jobs", "unique", "population", "sex", "born", "abroad"}) {
+        for (const char* other : {"count", "seed", "skip", "jobs", "unique", "population", "sex",
+                                  "born", "abroad", "defects"}) {
             if (option.name == other)
                 return "--" + option.name + " does not go with --check.";
         }
@@ -263,6 +268,12 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         if (!options.abroad)
             return "--abroad needs a percentage from 0 to 100 (at most four decimals), not " +
                    quotedValue(abroad->value) + ".";
+    }
+    if (const GivenOption* defects = given(parsed, "defects")) {
+        options.defects = parsePercent(defects->value);
+        if (!options.defects)
+            return "--defects needs a percentage from 0 to 100 (at most four decimals), not " +
+                   quotedValue(defects->value) + ".";
     }
     options.unique = given(parsed, "unique") != nullptr;
     return readPaths(parsed, options.output, options.directory);

@@ -27,7 +27,8 @@ std::variant<CheckedDirectory, std::string> CheckedDirectory::open(const std::st
     return CheckedDirectory(path, std::move(store).value());
 }
 
-std::variant<BirthplaceTable, std::string> CheckedDirectory::birthplaces() {
+std::variant<BirthplaceTable, std::string>
+CheckedDirectory::birthplaces(std::vector<larvanto::PlaceLives::Record>* places) {
     auto cursor = store_.openCursor(u"Comuni");
     if (!cursor)
         return unusable(path_, cursor.error().description);
@@ -48,10 +49,18 @@ std::variant<BirthplaceTable, std::string> CheckedDirectory::birthplaces() {
         return unusable(path_, "no two letters complete to a name in table Comuni");
 
     auto lives = larvanto::PlaceLives::read(store_);
+    auto records =
+        places ? larvanto::PlaceLives::records(store_)
+               : larvanto::StoreResult<std::optional<std::vector<larvanto::PlaceLives::Record>>>(
+                     std::nullopt);
     // The snapshot ends here, with the last read of it.
     cursor.value().endReadTransaction();
     if (!lives)
         return unusable(path_, lives.error().description);
+    if (!records)
+        return unusable(path_, records.error().description);
+    if (places && records.value())
+        *places = std::move(*records.value());
     if (!lives.value())
         return table;
     for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
@@ -67,9 +76,10 @@ std::variant<BirthplaceTable, std::string> CheckedDirectory::birthplaces() {
     return table;
 }
 
-std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& path) {
+std::variant<BirthplaceTable, std::string>
+loadBirthplaces(const std::string& path, std::vector<larvanto::PlaceLives::Record>* places) {
     auto opened = CheckedDirectory::open(path);
     if (auto* error = std::get_if<std::string>(&opened))
         return std::move(*error);
-    return std::get<CheckedDirectory>(opened).birthplaces();
+    return std::get<CheckedDirectory>(opened).birthplaces(places);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory/municipality_store.h"
+#include "directory/place_lives.h"
 #include "generator/person_maker.h"
 
 #include <chrono>
@@ -20,8 +21,10 @@ public:
 
     // What the municipality box completes each of the 441 pairs of letters to, with the very seek
     // the window runs, and on which days each birthplace existed when the file holds the places'
-    // lives (table Places; checksDates() tells); then lets go of the snapshot.
-    std::variant<BirthplaceTable, std::string> birthplaces();
+    // lives (table Places; checksDates() tells); then lets go of the snapshot. With places, also
+    // every row of table Places, whole, from the same snapshot.
+    std::variant<BirthplaceTable, std::string>
+    birthplaces(std::vector<larvanto::PlaceLives::Record>* places = nullptr);
 
 private:
     CheckedDirectory(std::string path, larvanto::MunicipalityStore store)
@@ -32,4 +35,6 @@ private:
 };
 
 // Opens, checks and reads the directory file at path in one go.
-std::variant<BirthplaceTable, std::string> loadBirthplaces(const std::string& path);
+std::variant<BirthplaceTable, std::string>
+loadBirthplaces(const std::string& path,
+                std::vector<larvanto::PlaceLives::Record>* places = nullptr);

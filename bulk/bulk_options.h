@@ -38,6 +38,8 @@ struct BulkOptions {
     bool unique = false;
     std::optional<std::string> output;
     std::optional<std::string> directory;
+    // The share of rows that carry a defect, in millionths; none and no field defect when unset.
+    std::optional<std::uint32_t> defects;
 
     // For Population::Italy only.
     Population population = Population::Window;

@@ -4,11 +4,11 @@
 #include "bulk/italy_directory.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+#include "core/civil_days.h"
+#include "generator/italy_shares.h"
 #include "output/progress_line.h"
 #include "output/read_files.h"
 #include "output/run_output.h"
-#include "core/civil_days.h"
-#include "generator/italy_shares.h"
 
 #include <sys/random.h>
 
@@ -102,29 +102,51 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};
     const int jobs = options.jobs.value_or(availableJobs());
+    // The day the defects judge birth dates on, as --check judges them today.
+    const DateValue day = today();
     if (options.population == Population::Italy) {
         auto loaded = loadItaly(directory, italySettings(options));
         if (const auto* error = std::get_if<std::string>(&loaded))
             return fail(*error);
         const ItalyTables& tables = std::get<ItalyTables>(loaded);
-        const ItalyFormatter formatter(options.format, tables);
+        const ItalyFormatter formatter(options.format, tables, options.defects.has_value());
+        DefectPlaces places;
+        std::optional<RowDefects> defects;
+        if (options.defects) {
+            places = DefectPlaces::fromItaly(tables.places(), day);
+            defects.emplace(range.seed, *options.defects, places, day);
+        }
         return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                         [&](const WriteBytes& write, UniqueCodes* unique) {
-                            return streamPersons(range, tables, formatter, jobs, write, unique);
+                            return streamPersons(range, tables, formatter, jobs, write, unique,
+                                                 defects ? &*defects : nullptr);
                         });
     }
-    auto loaded = loadBirthplaces(directory);
+    std::vector<larvanto::PlaceLives::Record> placeRecords;
+    auto loaded = loadBirthplaces(directory, options.defects ? &placeRecords : nullptr);
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);
     const BirthplaceTable& birthplaces = std::get<BirthplaceTable>(loaded);
+    DefectPlaces places;
+    std::optional<RowDefects> defects;
+    if (options.defects) {
+        if (placeRecords.empty())
+            return fail("cannot use the directory " + printable(directory) +
+                        " for --defects: it has no table Places, the places' lives that --check "
+                        "reads the defects back with");
+        places = DefectPlaces::fromRecords(placeRecords, day);
+        defects.emplace(range.seed, *options.defects, places, day);
+    }
     if (!birthplaces.checksDates())
         std::fprintf(stderr,
                      "larvanto: the directory %s has no table Places: birthplaces are not checked "
                      "against birth dates\n",
                      printable(directory).c_str());
-    const PersonFormatter formatter(options.format, birthplaces);
+    const PersonFormatter formatter(options.format, birthplaces,
+                                    options.defects ? &placeRecords : nullptr);
     return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                     [&](const WriteBytes& write, UniqueCodes* unique) {
-                        return streamPersons(range, birthplaces, formatter, jobs, write, unique);
+                        return streamPersons(range, birthplaces, formatter, jobs, write, unique,
+                                             defects ? &*defects : nullptr);
                     });
 }

@@ -1,6 +1,6 @@
 #include "bulk/format_text.h"
 
-FormatFrame::FormatFrame(OutputFormat format_) : format(format_) {
+FormatFrame::FormatFrame(OutputFormat format_, bool defects_) : format(format_), defects(defects_) {
     const bool json = format == OutputFormat::Json || format == OutputFormat::Jsonl;
     for (std::size_t i = 0; i < PersonFields.size(); ++i) {
         // Built by appending: GCC 12 at -O3 takes assignments of literals here for overlapping
@@ -28,6 +28,10 @@ std::string FormatFrame::prologue(bool header) const {
         line += leads[i];
         line += PersonFields[i];
     }
+    if (defects) {
+        line += format == OutputFormat::Csv ? ',' : '\t';
+        line += DefectField;
+    }
     return line + rowEnd;
 }
 
@@ -37,4 +41,25 @@ std::string FormatFrame::epilogue() const {
 
 RowPiece::RowPiece(std::string text) : bytes_(std::move(text)), size_(bytes_.size()) {
     bytes_.resize(size_ + Short, '\0');
+}
+
+std::array<RowPiece, CodeDefectKinds + 1> defectPieces(const FormatFrame& frame) {
+    const bool json = frame.format == OutputFormat::Json || frame.format == OutputFormat::Jsonl;
+    std::string lead;
+    if (json)
+        lead.append(",\"").append(DefectField).append("\":");
+    else
+        lead.push_back(frame.format == OutputFormat::Csv ? ',' : '\t');
+    std::array<RowPiece, CodeDefectKinds + 1> pieces;
+    for (int kind = 0; kind <= CodeDefectKinds; ++kind) {
+        // Words of letters and hyphens: no format escapes them.
+        const std::string_view word = defectWord(static_cast<CodeDefect>(kind));
+        std::string piece = lead;
+        if (kind == 0 && json)
+            piece += "null";
+        else
+            piece.append(frame.quote).append(word).append(frame.quote);
+        pieces[static_cast<std::size_t>(kind)] = RowPiece(std::move(piece));
+    }
+    return pieces;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/bulk_options.h"
+#include "core/taxcode_defect.h"
 #include "output/record_text.h"
 
 #include <algorithm>
@@ -19,10 +20,13 @@ inline constexpr std::array<std::string_view, 10> PersonFields{
     "surname",  "given_name",     "birth_date", "sex",     "birthplace",
     "province", "cadastral_code", "mobile",     "address", "tax_code"};
 
+// The last field of a run with --defects: the defect's word, empty (null in JSON) on a row without.
+inline constexpr std::string_view DefectField = "defect";
+
 // What comes before each field's value, at the end of a row, around a plain value, and around
-// the rows of a run.
+// the rows of a run. With defects, the rows end in the field DefectField.
 struct FormatFrame {
-    explicit FormatFrame(OutputFormat format);
+    explicit FormatFrame(OutputFormat format, bool defects = false);
 
     // The header line of csv and tsv when header is true; the opening of the json array.
     std::string prologue(bool header) const;
@@ -32,6 +36,7 @@ struct FormatFrame {
     std::array<std::string, PersonFields.size()> leads;
     std::string rowEnd;
     std::string quote; // around a plain value in json
+    bool defects = false;
 };
 
 // A piece of a row, stored with room after it so that a short one is copied in one move of a
@@ -92,6 +97,9 @@ private:
     std::string bytes_;
     std::vector<std::uint32_t> starts_;
 };
+
+// The defect field of each kind, its lead included: by CodeDefect.
+std::array<RowPiece, CodeDefectKinds + 1> defectPieces(const FormatFrame& frame);
 
 // value in decimal, zero-padded to width digits.
 inline char* writeDigits(char* at, unsigned value, int width) {

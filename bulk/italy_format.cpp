@@ -21,7 +21,8 @@ void givenNames(RowPieces& pieces, const NameList& list, const FormatFrame& fram
 
 } // namespace
 
-ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables) : frame_(format) {
+ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, bool defects)
+    : frame_(format, defects) {
     const auto& leads = frame_.leads;
     const std::string& quote = frame_.quote;
     // One buffer, cleared for each piece: tens of thousands of them are made before the first row.
@@ -86,9 +87,18 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables) :
     rowRoom_ = 2 + surnames_.longest() + std::max(female_.longest(), male_.longest()) + 10 +
                std::max(sexes_[0].size(), sexes_[1].size()) + places_.longest() + 11 +
                longestAddress + streets_.longest() + 3 + 2 + 16 + rowEnd_.size() + RowPiece::Short;
+    if (defects) {
+        defects_ = defectPieces(frame_);
+        std::size_t longestDefect = 0;
+        for (const RowPiece& field : defects_)
+            longestDefect = std::max(longestDefect, field.size());
+        // A code a character longer, the field.
+        rowRoom_ += 1 + longestDefect;
+    }
 }
 
-char* ItalyFormatter::writeRow(char* at, const ItalyPerson& person, bool firstOfRun) const {
+char* ItalyFormatter::writeRow(char* at, const ItalyPerson& person, bool firstOfRun,
+                               const RowDefect* defect) const {
     if (frame_.format == OutputFormat::Json && !firstOfRun) {
         *at++ = ',';
         *at++ = '\n';
@@ -101,7 +111,8 @@ char* ItalyFormatter::writeRow(char* at, const ItalyPerson& person, bool firstOf
     *at++ = '-';
     at = writeDigits(at, static_cast<unsigned>(person.birthDate.day), 2);
     at = sexes_[person.female ? 1 : 0].put(at);
-    at = places_.put(at, person.birthplace);
+    const bool otherPlace = frame_.defects && defect->placeRow != RowDefect::NoPlace;
+    at = places_.put(at, otherPlace ? defect->placeRow : person.birthplace);
     at = writeDigits(at, static_cast<unsigned>(person.mobilePrefix), 3);
     *at++ = '-';
     at = std::copy(person.mobileDigits.begin(), person.mobileDigits.end(), at);
@@ -111,8 +122,15 @@ char* ItalyFormatter::writeRow(char* at, const ItalyPerson& person, bool firstOf
     at = addressTails_.put(at, person.residence);
     // Letters and digits only: every cadastral code is four capital letters or digits.
     at = std::copy(frame_.quote.begin(), frame_.quote.end(), at);
-    for (const char16_t c : person.taxCode)
-        *at++ = static_cast<char>(c);
+    if (frame_.defects && defect->kind != CodeDefect::None) {
+        const std::string_view code = defect->code.view();
+        at = std::copy(code.begin(), code.end(), at);
+    } else {
+        for (const char16_t c : person.taxCode)
+            *at++ = static_cast<char>(c);
+    }
     at = std::copy(frame_.quote.begin(), frame_.quote.end(), at);
+    if (frame_.defects)
+        at = defects_[static_cast<std::size_t>(defect->kind)].put(at);
     return rowEnd_.put(at);
 }

@@ -27,9 +27,12 @@ public:
 
     void mark(const char* at) { marks_.push_back(static_cast<std::uint32_t>(at - data_.get())); }
     void markNothing() { marks_.push_back(NoMark); }
+    void markLeftOut() { marks_.push_back(LeftOut); }
     const std::vector<std::uint32_t>& marks() const { return marks_; }
     // A mark for a row that has nothing the writing thread may change.
     static constexpr std::uint32_t NoMark = UINT32_MAX;
+    // A mark for a row the writing thread is to pass over as it is.
+    static constexpr std::uint32_t LeftOut = UINT32_MAX - 1;
 
 private:
     std::unique_ptr<char[]> data_;

@@ -5,8 +5,35 @@
 #include <algorithm>
 #include <cstring>
 
-PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces)
-    : frame_(format) {
+namespace {
+
+// Name, province and code of a place, escaped, with the leads between them and up to the mobile's
+// value.
+std::string placePiece(const FormatFrame& frame, std::string_view name, std::string_view province,
+                       std::string_view code) {
+    std::string piece;
+    appendFormatValue(piece, frame.format, name);
+    piece += frame.leads[5];
+    appendFormatValue(piece, frame.format, province);
+    piece += frame.leads[6];
+    appendFormatValue(piece, frame.format, code);
+    piece += frame.leads[7];
+    piece += frame.quote;
+    return piece;
+}
+
+// Nearly always plain ASCII letters and digits, which no format escapes.
+bool plainCode(std::u16string_view code) {
+    return std::all_of(code.begin(), code.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+} // namespace
+
+PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces,
+                                 const std::vector<larvanto::PlaceLives::Record>* defectPlaces)
+    : frame_(format, defectPlaces != nullptr) {
     const auto& leads = frame_.leads;
     const std::string& quote = frame_.quote;
     rowEndPiece_ = Piece(frame_.rowEnd);
@@ -42,9 +69,7 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
             const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(first, second));
             const std::string name = toUtf8(record->name);
             const std::string code = toUtf8(record->code);
-            places_[pair] = Piece(formatValue(format, name) + leads[5] +
-                                  formatValue(format, toUtf8(record->province)) + leads[6] +
-                                  formatValue(format, code) + leads[7] + quote);
+            places_[pair] = Piece(placePiece(frame_, name, toUtf8(record->province), code));
             // Street names and house numbers need no quotes, so the name decides for the address.
             const bool quotes = formatQuotes(format, name);
             std::string head = quote + leads[8];
@@ -63,6 +88,17 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     // ",\n" before a json row; date, mobile, house number; the room a short piece overwrites.
     rowRoom_ = 2 + longestNames + 10 + afterDate_.size() + longestPlace + 11 + longestStreet + 3 +
                rowEndPiece_.size() + Piece::Short;
+    if (defectPlaces) {
+        defects_ = defectPieces(frame_);
+        for (const larvanto::PlaceLives::Record& place : *defectPlaces)
+            defectPlaces_.add(placePiece(frame_, place.name, place.province, place.code));
+        defectPlaces_.finish();
+        std::size_t longestDefect = 0;
+        for (const Piece& piece : defects_)
+            longestDefect = std::max(longestDefect, piece.size());
+        // Another place, a code a character longer, the field.
+        rowRoom_ += defectPlaces_.longest() + 1 + longestDefect;
+    }
 }
 
 std::string PersonFormatter::prologue(bool header) const {
@@ -73,7 +109,8 @@ std::string PersonFormatter::epilogue() const {
     return frame_.epilogue();
 }
 
-char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun) const {
+char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun,
+                                const RowDefect* defect) const {
     const std::string& quote = frame_.quote;
     if (frame_.format == OutputFormat::Json && !firstOfRun) {
         *at++ = ',';
@@ -91,7 +128,8 @@ char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun)
     *at++ = '-';
     at = writeDigits(at, static_cast<unsigned>(person.birthDate.giorno), 2);
     at = afterDate_.put(at);
-    at = places_[pair].put(at);
+    const bool otherPlace = frame_.defects && defect->placeRow != RowDefect::NoPlace;
+    at = otherPlace ? defectPlaces_.put(at, defect->placeRow) : places_[pair].put(at);
     for (const char16_t c : person.mobile.text)
         *at++ = static_cast<char>(c);
     at = addressHeads_[pair].put(at);
@@ -99,12 +137,14 @@ char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun)
     at = writeHouseNumber(at, static_cast<unsigned>(person.residence.numero));
     at = addressTails_[pair].put(at);
 
-    // Nearly always plain ASCII letters and digits, which no format escapes.
     const std::u16string_view taxCode = person.taxCode;
-    const bool plain = std::all_of(taxCode.begin(), taxCode.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
-    });
-    if (plain) {
+    if (frame_.defects && defect->kind != CodeDefect::None) {
+        // Capital letters and digits.
+        const std::string_view code = defect->code.view();
+        at = std::copy(quote.begin(), quote.end(), at);
+        at = std::copy(code.begin(), code.end(), at);
+        at = std::copy(quote.begin(), quote.end(), at);
+    } else if (plainCode(taxCode)) {
         at = std::copy(quote.begin(), quote.end(), at);
         for (const char16_t c : taxCode)
             *at++ = static_cast<char>(c);
@@ -113,12 +153,15 @@ char* PersonFormatter::writeRow(char* at, const Person& person, bool firstOfRun)
         const std::string escaped = formatValue(frame_.format, toUtf8(taxCode));
         at = std::copy(escaped.begin(), escaped.end(), at);
     }
+    if (frame_.defects)
+        at = defects_[static_cast<std::size_t>(defect->kind)].put(at);
     return rowEndPiece_.put(at);
 }
 
-void PersonFormatter::appendRow(std::string& out, const Person& person, bool firstOfRun) const {
+void PersonFormatter::appendRow(std::string& out, const Person& person, bool firstOfRun,
+                                const RowDefect* defect) const {
     const std::size_t start = out.size();
     out.resize(start + rowRoom_);
-    char* end = writeRow(out.data() + start, person, firstOfRun);
+    char* end = writeRow(out.data() + start, person, firstOfRun, defect);
     out.resize(static_cast<std::size_t>(end - out.data()));
 }

@@ -2,7 +2,9 @@
 
 #include "bulk/bulk_options.h"
 #include "bulk/format_text.h"
+#include "directory/place_lives.h"
 #include "generator/person_maker.h"
+#include "generator/row_defects.h"
 
 #include <array>
 #include <cstring>
@@ -17,21 +19,30 @@
 // others), so rows made apart join into the same bytes.
 class PersonFormatter {
 public:
-    // Everything that depends only on the pools and the directory is escaped here once.
-    PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces);
+    // Everything that depends only on the pools and the directory is escaped here once. With
+    // defectPlaces (the records DefectPlaces::fromRecords was made from), the rows end in the
+    // field defect, and a row whose defect puts another place in its code shows that place.
+    PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces,
+                    const std::vector<larvanto::PlaceLives::Record>* defectPlaces = nullptr);
 
     // The header line of csv and tsv when header is true; the opening of the json array.
     std::string prologue(bool header) const;
     std::string epilogue() const;
 
     // Writes one row at `at` and returns its end. The row may write scratch bytes past its end:
-    // `at` must have rowRoom() bytes of room.
-    char* writeRow(char* at, const Person& person, bool firstOfRun) const;
+    // `at` must have rowRoom() bytes of room. defect: the row's, when the rows end in the field
+    // defect (else not read).
+    char* writeRow(char* at, const Person& person, bool firstOfRun,
+                   const RowDefect* defect = nullptr) const;
     std::size_t rowRoom() const { return rowRoom_; }
     // From the start of a row's tax code to the row's end, for a code of 16 letters and digits,
-    // which every format writes as it is.
-    std::size_t taxCodeTail() const { return 16 + frame_.quote.size() + frame_.rowEnd.size(); }
-    void appendRow(std::string& out, const Person& person, bool firstOfRun) const;
+    // which every format writes as it is, on a row without a defect.
+    std::size_t taxCodeTail() const {
+        return 16 + frame_.quote.size() + (frame_.defects ? defects_[0].size() : 0) +
+               frame_.rowEnd.size();
+    }
+    void appendRow(std::string& out, const Person& person, bool firstOfRun,
+                   const RowDefect* defect = nullptr) const;
 
 private:
     using Piece = RowPiece;
@@ -44,5 +55,7 @@ private:
     std::array<Piece, 25> streets_;   // the street and the space after it
     std::vector<Piece> addressTails_; // from the house number to the tax code's value
     Piece rowEndPiece_;
+    std::array<Piece, CodeDefectKinds + 1> defects_; // the field defect, by kind
+    RowPieces defectPlaces_;                         // as places_, by record
     std::size_t rowRoom_ = 0;
 };

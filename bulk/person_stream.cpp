@@ -59,17 +59,19 @@ bool lettersAndDigits(std::u16string_view code) {
 }
 
 // How a row is made and written: make(source, person) makes the next person of the block;
-// row(at, person, first) writes it and returns its end, which is taxCodeTail bytes past the start
-// of a tax code of 16 letters and digits.
+// row(at, person, first, defect) writes it and returns its end, which is taxCodeTail bytes past
+// the start of a tax code of 16 letters and digits on a row without a defect; defect(index,
+// person) is the defect of the person at that place of the sequence.
 struct RowShape {
     std::size_t rowRoom;
     std::size_t taxCodeTail;
 };
 
 // With markCodes, each row's tax code is marked where it starts, for the run's set of codes.
-template <typename Person, typename Make, typename Row>
+template <typename Person, typename Make, typename Row, typename Defect>
 void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, RowShape shape,
-              bool markCodes, const std::atomic<bool>& stop, Make make, Row row) {
+              bool markCodes, bool defects, const std::atomic<bool>& stop, Make make, Row row,
+              Defect defectOf) {
     const Piece piece = plan.piece(task);
     const std::uint64_t blockStart = piece.block * PersonsPerBlock;
     // Reaching the first person costs at most one block's persons, never a loop over the skipped.
@@ -83,27 +85,32 @@ void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, RowShape s
             return;
         }
         make(source, person);
-        const char* end = row(bytes.room(shape.rowRoom), person, blockStart + i == plan.range.skip);
+        const RowDefect defect = defects ? defectOf(blockStart + i, person) : RowDefect{};
+        const char* end = row(bytes.room(shape.rowRoom), person, blockStart + i == plan.range.skip,
+                              defects ? &defect : nullptr);
         bytes.setEnd(end);
         if (!markCodes)
             continue;
-        if (person.taxCode.size() == 16 && lettersAndDigits(person.taxCode))
+        if (defect.kind != CodeDefect::None)
+            bytes.markLeftOut();
+        else if (person.taxCode.size() == 16 && lettersAndDigits(person.taxCode))
             bytes.mark(end - shape.taxCodeTail);
         else
             bytes.markNothing();
     }
 }
 
-template <typename Person, typename Make, typename Row>
+template <typename Person, typename Make, typename Row, typename Defect>
 bool streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteBytes& write,
-                UniqueCodes* unique, Make make, Row row) {
+                UniqueCodes* unique, bool defects, Make make, Row row, Defect defect) {
     const Plan plan{range};
     const std::size_t bufferBytes =
         static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * shape.rowRoom);
     return makeInOrder(
         plan.tasks(), jobs, bufferBytes,
         [&](std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop) {
-            makeTask<Person>(plan, task, bytes, shape, unique != nullptr, stop, make, row);
+            makeTask<Person>(plan, task, bytes, shape, unique != nullptr, defects, stop, make, row,
+                             defect);
         },
         [&](std::uint64_t task, TaskBytes& bytes) {
             const std::uint64_t done = plan.doneAfter(task);
@@ -119,22 +126,31 @@ bool streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteB
 
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
                    const PersonFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique) {
+                   UniqueCodes* unique, const RowDefects* defects) {
     return streamRows<Person>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
+        defects != nullptr,
         [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
-        [&](char* at, const Person& person, bool first) {
-            return formatter.writeRow(at, person, first);
+        [&](char* at, const Person& person, bool first, const RowDefect* defect) {
+            return formatter.writeRow(at, person, first, defect);
+        },
+        [&](std::uint64_t index, const Person& person) {
+            const BirthDate& date = person.birthDate;
+            return defects->of(index, person.taxCode, {date.anno, date.mese, date.giorno});
         });
 }
 
 bool streamPersons(const PersonRange& range, const ItalyTables& tables,
                    const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique) {
+                   UniqueCodes* unique, const RowDefects* defects) {
     return streamRows<ItalyPerson>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
+        defects != nullptr,
         [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
-        [&](char* at, const ItalyPerson& person, bool first) {
-            return formatter.writeRow(at, person, first);
+        [&](char* at, const ItalyPerson& person, bool first, const RowDefect* defect) {
+            return formatter.writeRow(at, person, first, defect);
+        },
+        [&](std::uint64_t index, const ItalyPerson& person) {
+            return defects->of(index, person.taxCode, person.birthDate);
         });
 }

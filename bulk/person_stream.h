@@ -4,6 +4,7 @@
 #include "bulk/person_format.h"
 #include "bulk/unique_codes.h"
 #include "generator/person_maker.h"
+#include "generator/row_defects.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,13 +20,14 @@ struct PersonRange {
 // Makes the rows of the range on `jobs` threads, a block of the sequence at a time, and hands
 // them in order to write(done, bytes), done being the persons written once bytes are. write
 // returns false to stop. With unique, each task's codes are given before it is written, and a
-// failure there stops the run too (unique->failure() says why). Returns true when every row was
-// written.
+// failure there stops the run too (unique->failure() says why); a row with a defect is left out
+// of it. With defects (for a formatter made with them), each row carries the defect of its place
+// in the sequence. Returns true when every row was written.
 using WriteBytes = std::function<bool(std::uint64_t done, std::string_view bytes)>;
 bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
                    const PersonFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique = nullptr);
+                   UniqueCodes* unique = nullptr, const RowDefects* defects = nullptr);
 // The same for the population italy: the same blocks, each made by its own source.
 bool streamPersons(const PersonRange& range, const ItalyTables& tables,
                    const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique = nullptr);
+                   UniqueCodes* unique = nullptr, const RowDefects* defects = nullptr);

@@ -48,6 +48,10 @@ bool UniqueCodes::give(TaskBytes& bytes, std::uint64_t firstPerson, std::uint64_
     // Every key first, so that the slot of each can be fetched well before it is needed.
     keys_.resize(marks.size());
     for (std::size_t row = 0; row < marks.size(); ++row) {
+        if (marks[row] == TaskBytes::LeftOut) {
+            keys_[row] = 0;
+            continue;
+        }
         if (marks[row] == TaskBytes::NoMark) {
             failure_ = "--unique: the tax code of " + person(row) +
                        " is not of the standard form (16 letters and digits), so it has no "
@@ -70,6 +74,8 @@ bool UniqueCodes::give(TaskBytes& bytes, std::uint64_t firstPerson, std::uint64_
     for (std::size_t row = 0; row < keys_.size(); ++row) {
         if (row + Ahead < keys_.size())
             set_.prefetch(keys_[row + Ahead]);
+        if (marks[row] == TaskBytes::LeftOut)
+            continue;
         const std::optional<int> level = set_.give(keys_[row]);
         if (level == 0)
             continue;

@@ -24,9 +24,10 @@ public:
     static std::variant<UniqueCodes, std::string> forRun(std::uint64_t persons);
 
     // Gives the codes of one task's `rows` rows: each row's code begins at its mark
-    // (TaskBytes::mark; NoMark for a code not of 16 letters and digits). firstPerson is the place
-    // of the task's first row in the sequence, for the message. False when a code is not of the
-    // standard form, all eight codes of its plain code are given already, or the rows are not
+    // (TaskBytes::mark; NoMark for a code not of 16 letters and digits; LeftOut for a row whose
+    // code is no person's, a defect's, which is neither given nor changed). firstPerson is the
+    // place of the task's first row in the sequence, for the message. False when a code is not of
+    // the standard form, all eight codes of its plain code are given already, or the rows are not
     // all marked: failure() then says which, and the task is not to be written.
     bool give(TaskBytes& bytes, std::uint64_t firstPerson, std::uint64_t rows);
     const std::string& failure() const { return failure_; }
