@@ -16,6 +16,8 @@ private slots:
     void bulkOptions();
     void bulkRefusals_data();
     void bulkRefusals();
+    void defectsOption_data();
+    void defectsOption();
     void populationOptions_data();
     void populationOptions();
     void checkOptions_data();
@@ -173,6 +175,14 @@ void TestCommandLine::bulkRefusals_data() {
         QTest::addRow("--abroad '%s'", abroad)
             << QStringList{"--count", "5", "--population", "italy", "--abroad", abroad}
             << abroadReason.arg(abroad);
+    for (const char* share : {"-1", "101", "10.00001", "10%", "1e1", ""})
+        QTest::addRow("--defects '%s'", share)
+            << QStringList{"--count", "5", "--defects", share}
+            << QString("--defects needs a percentage from 0 to 100 (at most four decimals), not "
+                       "'%1'.")
+                   .arg(share);
+    QTest::newRow("--defects without --count")
+        << QStringList{"--defects", "10"} << "--defects needs --count.";
     QTest::newRow("a value that is not UTF-8")
         << QStringList{"--count", QString::fromLatin1("5\xff\x1b")}
         << "--count needs a whole number from 1 to 1000000000000, not '5\\xff\\x1b'.";
@@ -187,6 +197,31 @@ void TestCommandLine::bulkRefusals() {
     const CommandLine parsed = parseCommandLine(argv);
     QCOMPARE(int(parsed.action), int(Action::Refuse));
     QCOMPARE(QString::fromStdString(parsed.text), reason);
+}
+
+void TestCommandLine::defectsOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // the share in millionths, or - for none
+
+    QTest::newRow("none by default") << QStringList{"--count", "5"} << "-";
+    QTest::newRow("a tenth") << QStringList{"--count", "5", "--defects", "10"} << "100000";
+    QTest::newRow("four decimals, italy")
+        << QStringList{"--population", "italy", "--count", "5", "--defects=0.0001"} << "1";
+    QTest::newRow("none asked for") << QStringList{"--count", "5", "--defects", "0"} << "0";
+    QTest::newRow("every row, with --unique")
+        << QStringList{"--count", "5", "--unique", "--defects", "100"} << "1000000";
+}
+
+void TestCommandLine::defectsOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    std::vector<std::string> argv{"larvanto"};
+    for (const QString& argument : arguments)
+        argv.push_back(argument.toStdString());
+    const CommandLine parsed = parseCommandLine(argv);
+    QCOMPARE(int(parsed.action), int(Action::Bulk));
+    const auto& share = parsed.bulk.defects;
+    QCOMPARE(share ? QString::number(*share) : QString("-"), expected);
 }
 
 void TestCommandLine::populationOptions_data() {
@@ -245,6 +280,8 @@ void TestCommandLine::checkOptions_data() {
         << QStringList{"--unique", "--check"} << "--unique does not go with --check.";
     QTest::newRow("--seed does not go with it")
         << QStringList{"--check", "--seed", "1", "X"} << "--seed does not go with --check.";
+    QTest::newRow("--defects does not go with it")
+        << QStringList{"--check", "--defects", "10"} << "--defects does not go with --check.";
     QTest::newRow("--format") << QStringList{"--check", "--format", "xml"}
                               << "--format must be csv, tsv, json or jsonl, not 'xml'.";
     QTest::newRow("twice") << QStringList{"--check", "--check"}
