@@ -73,8 +73,8 @@ const std::vector<OptionEntry>& optionTable() {
         {{"defects"},
          "PERCENT",
          "With --count: PERCENT of the rows (0 to 100, at most four decimals) carry one defect "
-         "each in their tax code, named in a last field defect, which is the reason --check "
-         "gives that row."},
+         "each in their tax code, named in a last field defect by the word of --check's "
+         "reasons."},
         {{"check"},
          nullptr,
          "Check the tax codes given after the options, or one a line on standard input, and "
