@@ -1,8 +1,8 @@
-#include "generator/birthplace_source.h"
-#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/unique_codes.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_source.h"
 
 #include "core/civil_days.h"
 #include "generator/italy_shares.h"
@@ -15,17 +15,23 @@
 
 namespace {
 
+constexpr DateValue DefectDay{2027, 1, 4};
+
 // Persons a second made in bulk as CSV and written to /dev/null, with J threads making blocks
 // and this one writing them: the program's own path after start-up. Each iteration makes eight
 // blocks a thread, further along the same sequence.
-void bulkCsv(benchmark::State& state, bool unique) {
-    auto loaded = loadBirthplaces(LARVANTO_DIRECTORY_FILE);
+// With defects, a tenth of the rows carry one, as --defects 10 makes them.
+void bulkCsv(benchmark::State& state, bool unique, bool defects = false) {
+    std::vector<larvanto::PlaceLives::Record> places;
+    auto loaded = loadBirthplaces(LARVANTO_DIRECTORY_FILE, defects ? &places : nullptr);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         state.SkipWithError(error->c_str());
         return;
     }
     const BirthplaceTable& birthplaces = std::get<BirthplaceTable>(loaded);
-    const PersonFormatter formatter(OutputFormat::Csv, birthplaces);
+    const PersonFormatter formatter(OutputFormat::Csv, birthplaces, defects ? &places : nullptr);
+    const DefectPlaces defectPlaces = DefectPlaces::fromRecords(places, DefectDay);
+    const RowDefects rowDefects(20240611, ShareScale / 10, defectPlaces, DefectDay);
     const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (sink < 0) {
         state.SkipWithError("cannot open /dev/null");
@@ -45,7 +51,7 @@ void bulkCsv(benchmark::State& state, bool unique) {
             [sink](std::uint64_t, std::string_view bytes) {
                 return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
             },
-            codes ? &*codes : nullptr);
+            codes ? &*codes : nullptr, defects ? &rowDefects : nullptr);
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
@@ -66,6 +72,11 @@ void BM_BulkCsvUnique(benchmark::State& state) {
     bulkCsv(state, true);
 }
 
+// The same with --defects 10.
+void BM_BulkCsvDefects(benchmark::State& state) {
+    bulkCsv(state, false, true);
+}
+
 BENCHMARK(BM_BulkCsv)
     ->Arg(1)
     ->Arg(8)
@@ -78,9 +89,10 @@ BENCHMARK(BM_BulkCsvUnique)
     ->ArgName("jobs")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkCsvDefects)->Arg(1)->ArgName("jobs")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same for the population italy, at its default shares and years.
-void BM_ItalyCsv(benchmark::State& state) {
+void italyCsv(benchmark::State& state, bool defects) {
     const ItalySettings settings{defaultItalyShares().women, defaultItalyShares().abroad,
                                  DaysFromCivil(1940, 1, 1), DaysFromCivil(2000, 12, 31)};
     auto loaded = loadItaly(LARVANTO_DIRECTORY_FILE, settings);
@@ -89,7 +101,9 @@ void BM_ItalyCsv(benchmark::State& state) {
         return;
     }
     const ItalyTables& tables = std::get<ItalyTables>(loaded);
-    const ItalyFormatter formatter(OutputFormat::Csv, tables);
+    const ItalyFormatter formatter(OutputFormat::Csv, tables, defects);
+    const DefectPlaces defectPlaces = DefectPlaces::fromItaly(tables.places(), DefectDay);
+    const RowDefects rowDefects(20240611, ShareScale / 10, defectPlaces, DefectDay);
     const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (sink < 0) {
         state.SkipWithError("cannot open /dev/null");
@@ -99,11 +113,12 @@ void BM_ItalyCsv(benchmark::State& state) {
     const std::uint64_t persons = std::uint64_t(jobs) * 8 * 4096;
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete = streamPersons({20240611, skip, persons}, tables, formatter, jobs,
-                                            [sink](std::uint64_t, std::string_view bytes) {
-                                                return write(sink, bytes.data(), bytes.size()) ==
-                                                       ssize_t(bytes.size());
-                                            });
+        const bool complete = streamPersons(
+            {20240611, skip, persons}, tables, formatter, jobs,
+            [sink](std::uint64_t, std::string_view bytes) {
+                return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+            },
+            nullptr, defects ? &rowDefects : nullptr);
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
@@ -115,9 +130,23 @@ void BM_ItalyCsv(benchmark::State& state) {
     state.counters["jobs"] = jobs;
 }
 
+void BM_ItalyCsv(benchmark::State& state) {
+    italyCsv(state, false);
+}
+
+// The same with --defects 10.
+void BM_ItalyCsvDefects(benchmark::State& state) {
+    italyCsv(state, true);
+}
+
 BENCHMARK(BM_ItalyCsv)
     ->Arg(1)
     ->Arg(8)
+    ->ArgName("jobs")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItalyCsvDefects)
+    ->Arg(1)
     ->ArgName("jobs")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
