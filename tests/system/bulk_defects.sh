@@ -45,4 +45,15 @@ for population in window italy; do
                     END { print (bad ? "rows of another shape" : twice + 0) }')
     [[ $twice == 0 ]] || fail "$population: with --unique, $twice codes twice among the persons"
 done
+
+# The place defects and their reading back need the places' lives: a directory without them is
+# refused in one line, before any row.
+cp "$directory" "$work/undated.mdb"
+/usr/bin/python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("DROP TABLE Places"); c.commit()' \
+    "$work/undated.mdb"
+"$program" --directory "$work/undated.mdb" --count 5 --defects 10 >"$work/out" 2>"$work/err"
+status=$?
+[[ $status == 1 && ! -s $work/out && $(wc -l <"$work/err") == 1 ]] &&
+    grep -q 'for --defects: it has no table Places' "$work/err" ||
+    fail "a directory without Places: exit $status, $(cat "$work/err")"
 exit $failed
