@@ -1,12 +1,14 @@
 """Reads a --defects run against the same run without it and against --check of it.
 
-    bulk_defects.py DEFECTS.tsv PLAIN.tsv CHECKED.tsv STRICT
+    bulk_defects.py DEFECTS.tsv PLAIN.tsv CHECKED.tsv [STRICTLY_CHECKED.tsv]
 
 Every row without a defect is the plain run's row with an empty last field and is valid; every
 row with one is the plain run's person but for its code (and, for place-date and place-later,
-the place the code names), and --check gives exactly its defect as the reason. STRICT is 1 when
-the check ran with --strict, which gives place-later its own word; without it a place that began
-after the birth date is a place-date. Prints the share of rows with a defect and a count of each.
+the place the code names), and --check gives exactly its defect as the reason. A checker with a
+column notes takes a place that began after the birth date for valid, with the note place-later,
+and notes nothing on any other row; one without it calls that place a place-date. Under
+--strict (STRICTLY_CHECKED) every row's reason is its own defect's word. Prints the share of rows
+with a defect and a count of each.
 """
 import sys
 
@@ -16,32 +18,57 @@ PLACE_FIELDS = {4, 5, 6}  # birthplace, province, cadastral_code
 TAX_CODE = 9
 
 
+def read_back(path, strict):
+    """Each record's (result, notes), notes None for a checker without them."""
+    with open(path, encoding="utf-8") as checked:
+        header = checked.readline().rstrip("\n").split("\t")
+        result_at = header.index("result")
+        notes_at = header.index("notes") if "notes" in header else None
+        for line in checked:
+            fields = line.rstrip("\n").split("\t")
+            yield fields[result_at], None if strict or notes_at is None else fields[notes_at]
+
+
+def expected_back(defect, notes_known, strict):
+    if defect == "":
+        return "valid", ""
+    if defect == "place-later" and not strict:
+        return ("valid", "place-later") if notes_known else ("place-date", "")
+    return defect, ""
+
+
 def main():
-    defects_path, plain_path, checked_path, strict = sys.argv[1:5]
-    strict = strict == "1"
+    defects_path, plain_path, checked_path = sys.argv[1:4]
+    strict_path = sys.argv[4] if len(sys.argv) > 4 else None
     failures = []
     counts = {}
     rows = 0
+    checked = read_back(checked_path, False)
+    strictly = read_back(strict_path, True) if strict_path else None
     with open(defects_path, encoding="utf-8") as defects, \
-            open(plain_path, encoding="utf-8") as plain, \
-            open(checked_path, encoding="utf-8") as checked:
+            open(plain_path, encoding="utf-8") as plain:
         header = defects.readline().rstrip("\n").split("\t")
         plain_header = plain.readline().rstrip("\n").split("\t")
         if header != plain_header + ["defect"]:
             failures.append(f"header {header}")
-        check_header = checked.readline().rstrip("\n").split("\t")
-        result_at = check_header.index("result")
-        for line, plain_line, check_line in zip(defects, plain, checked):
+        for line, plain_line, back in zip(defects, plain, checked):
             rows += 1
             fields = line.rstrip("\n").split("\t")
             person = plain_line.rstrip("\n").split("\t")
-            result = check_line.rstrip("\n").split("\t")[result_at]
             defect = fields[-1]
             counts[defect] = counts.get(defect, 0) + 1
+            read = [("--check", back, expected_back(defect, back[1] is not None, False))]
+            if strictly:
+                strict_back = next(strictly, None)
+                read.append(("--check --strict", strict_back, expected_back(defect, False, True)))
+            for how, got, expected in read:
+                if got is None or got[0] != expected[0] or \
+                        (got[1] is not None and got[1] != expected[1]):
+                    failures.append(f"row {rows}: {fields[TAX_CODE]} ({defect or 'none'}) is "
+                                    f"read back by {how} as {got}, not {expected}")
             if defect == "":
-                expected, kept = "valid", range(10)
+                kept = range(10)
             elif defect in KINDS:
-                expected = "place-date" if defect == "place-later" and not strict else defect
                 changed = {TAX_CODE} | (PLACE_FIELDS if defect.startswith("place-") else set())
                 kept = [i for i in range(10) if i not in changed]
                 if fields[TAX_CODE] == person[TAX_CODE]:
@@ -53,14 +80,13 @@ def main():
                 continue
             if any(fields[i] != person[i] for i in kept):
                 failures.append(f"row {rows}: {fields} is not the person {person}")
-            if result != expected:
-                failures.append(f"row {rows}: {fields[TAX_CODE]} ({defect or 'none'}) is "
-                                f"read back as {result}")
             if len(failures) > 10:
                 break
-        for rest in (defects, plain, checked):
-            if rest.readline():
-                failures.append("the three files do not have the same rows")
+        rests = [defects.readline(), plain.readline(), next(checked, None)]
+        if strictly:
+            rests.append(next(strictly, None))
+        if any(rests):
+            failures.append("the files do not have the same rows")
     carrying = rows - counts.get("", 0)
     share = 100 * carrying / rows if rows else 0
     if not 9.5 <= share <= 10.5:

@@ -11,22 +11,26 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
-# Where the checker knows --strict, a place that began after the birth date has a word of its own.
-strict=() strictFlag=0
-if "$program" --help | grep -q -- '--strict'; then
-    strict=(--strict) strictFlag=1
-fi
+# Where the checker knows --strict, every defect is its reason there, place-later too.
+strict=0
+"$program" --help | grep -q -- '--strict' && strict=1
 for population in window italy; do
     run=("$program" --directory "$directory" --population "$population" --seed 2029)
     timeout 60 "${run[@]}" --format tsv --count 1000000 --defects 10 >"$work/defects.tsv" ||
         fail "$population: the run with --defects failed"
     timeout 60 "${run[@]}" --format tsv --count 1000000 >"$work/plain.tsv" ||
         fail "$population: the run failed"
-    timeout 60 "$program" --check "${strict[@]}" --directory "$directory" <"$work/defects.tsv" \
-        >"$work/checked.tsv"
-    [[ $? == 1 ]] || fail "$population: --check of rows with defects did not exit 1"
-    /usr/bin/python3 "$comparer" "$work/defects.tsv" "$work/plain.tsv" "$work/checked.tsv" \
-        "$strictFlag" || fail "$population: the rows are not as their defects say"
+    checks=("$work/checked.tsv")
+    ((strict)) && checks+=("$work/strictly.tsv")
+    for checked in "${checks[@]}"; do
+        options=()
+        [[ $checked == */strictly.tsv ]] && options=(--strict)
+        timeout 60 "$program" --check "${options[@]}" --directory "$directory" \
+            <"$work/defects.tsv" >"$checked"
+        [[ $? == 1 ]] || fail "$population: --check ${options[*]} of rows with defects did not exit 1"
+    done
+    /usr/bin/python3 "$comparer" "$work/defects.tsv" "$work/plain.tsv" "${checks[@]}" ||
+        fail "$population: the rows are not as their defects say"
 
     for format in csv jsonl; do
         shape=("${run[@]}" --format "$format" --defects 30)
