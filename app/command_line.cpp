@@ -299,7 +299,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const bool check = given(parsed, "check") != nullptr;
     if (!parsed.positional.empty() && !check) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) + ".";
+        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) +
+                      ": arguments are tax codes, and need --check.";
         return result;
     }
     if (given(parsed, "help")) {

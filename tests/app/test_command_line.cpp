@@ -42,12 +42,14 @@ void TestCommandLine::actions_data() {
                              << "unknown option 'bogus'.";
     QTest::newRow("-bogus") << QStringList{"-bogus"} << int(Action::Refuse)
                             << "unknown option 'bogus'.";
-    QTest::newRow("a word") << QStringList{"word"} << int(Action::Refuse)
-                            << "unexpected argument 'word'.";
+    QTest::newRow("a word")
+        << QStringList{"word"} << int(Action::Refuse)
+        << "unexpected argument 'word': arguments are tax codes, and need --check.";
     QTest::newRow("--version=1") << QStringList{"--version=1"} << int(Action::Refuse)
                                  << "unexpected value after '--version'.";
-    QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"} << int(Action::Refuse)
-                                         << "unexpected argument '--count'.";
+    QTest::newRow("-- ends the options")
+        << QStringList{"--", "--count", "5"} << int(Action::Refuse)
+        << "unexpected argument '--count': arguments are tax codes, and need --check.";
     QTest::newRow("a value may start with a dash")
         << QStringList{"--count", "5", "--output", "-x.csv"} << int(Action::Bulk) << "";
 }
