@@ -16,9 +16,11 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 
 # The private server: its folder, the user it runs as and the role the recipes connect as.
 postgres=() pg_folder= pg_ctl=
+# as_server COMMAND...: runs it as the server's user, from a folder that user may enter.
+as_server() { (cd "$pg_folder" && "${postgres[@]}" "$@"); }
 stop_postgres() {
     [[ -n $pg_folder && -e $pg_folder/data/postmaster.pid ]] &&
-        "${postgres[@]}" "$pg_ctl" -D "$pg_folder/data" -m fast -w stop >/dev/null
+        as_server "$pg_ctl" -D "$pg_folder/data" -m fast -w stop >/dev/null
 }
 trap 'stop_postgres; rm -rf "$work" ${pg_folder:+"$pg_folder"}' EXIT
 
@@ -37,9 +39,9 @@ start_postgres() {
     [[ $me == root ]] && chown postgres "$pg_folder"
     pg_ctl=$bin/pg_ctl
     local pg=(-h "$pg_folder" -p 5432 -U postgres)
-    if ! "${postgres[@]}" "$bin/initdb" -D "$pg_folder/data" -A trust -U postgres \
+    if ! as_server "$bin/initdb" -D "$pg_folder/data" -A trust -U postgres \
             >"$pg_folder/initdb.log" 2>&1 ||
-        ! "${postgres[@]}" "$pg_ctl" -D "$pg_folder/data" -l "$pg_folder/server.log" -w \
+        ! as_server "$pg_ctl" -D "$pg_folder/data" -l "$pg_folder/server.log" -w \
             -o "-k $pg_folder -c listen_addresses= -p 5432" start >/dev/null ||
         ! "$bin/createuser" "${pg[@]}" -s "$me" || ! "$bin/createdb" "${pg[@]}" -O "$me" persons; then
         echo "the private server did not start: $(tail -n 3 "$pg_folder"/*.log)"
