@@ -45,17 +45,22 @@ start_postgres() {
             -o "-k $pg_folder -c listen_addresses= -p 5432" start >/dev/null ||
         ! "$bin/createuser" "${pg[@]}" -s "$me" || ! "$bin/createdb" "${pg[@]}" -O "$me" persons; then
         echo "the private server did not start: $(tail -n 3 "$pg_folder"/*.log)"
-        return 1
+        return 2
     fi
 }
 
+# Without the server's programs the psql recipes are skipped; a server that is there and does not
+# start is a failure.
 pg_host=
-if start_postgres >"$work/postgres.txt"; then
+start_postgres >"$work/postgres.txt"
+case $? in
+0)
     pg_host=$pg_folder
     echo "-- a private PostgreSQL server in $pg_folder"
-else
-    echo "SKIP: the psql recipes: $(cat "$work/postgres.txt")"
-fi
+    ;;
+1) echo "SKIP: the psql recipes: $(cat "$work/postgres.txt")" ;;
+*) fail "the psql recipes: $(cat "$work/postgres.txt")" ;;
+esac
 
 # run_page PAGE: runs the page's recipes, in order, in a folder of its own.
 run_page() {
