@@ -120,10 +120,9 @@ private:
 } // namespace
 
 void appendCodeAsRead(std::string& out, std::string_view input) {
-    std::string_view text = trimCode(input);
     const bool tooLong = input.size() > MaxCodeInput;
-    if (tooLong)
-        text = text.substr(0, ShownOfTooLong);
+    // Of a line too long to be a code, its start as it is, spaces and all.
+    const std::string_view text = tooLong ? input.substr(0, ShownOfTooLong) : trimCode(input);
     bool plain = text.size() <= 16;
     for (std::size_t i = 0; plain && i < text.size(); ++i)
         plain = isAlnum(text[i]);
@@ -137,7 +136,7 @@ void appendCodeAsRead(std::string& out, std::string_view input) {
     std::string upperText(text);
     for (char& c : upperText)
         c = upper(c);
-    out += printable(upperText);
+    out += visible(upperText);
     if (tooLong)
         out += "...";
 }

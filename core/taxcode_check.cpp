@@ -62,8 +62,8 @@ CodeFault readForm(std::string_view text, CodeCheck& check) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = upper(text[i]);
         check.code[i] = c;
-        const bool fits = (DigitPlaces >> i & 1u) != 0 ? isDigit(c) || omocodeDigit(c) >= 0
-                                                       : isLetter(c);
+        const bool fits =
+            (DigitPlaces >> i & 1u) != 0 ? isDigit(c) || omocodeDigit(c) >= 0 : isLetter(c);
         if (!fits)
             return CodeFault::Character;
     }
@@ -134,10 +134,30 @@ std::string_view faultWord(CodeFault fault) {
 }
 
 std::string_view trimCode(std::string_view input) {
-    const auto first = input.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return input.substr(first, input.find_last_not_of(" \t") - first + 1);
+    // The no-break spaces, as a spreadsheet or a web page pads a value with them.
+    constexpr std::string_view noBreak = "\xC2\xA0";
+    constexpr std::string_view narrowNoBreak = "\xE2\x80\xAF";
+    for (;;) {
+        if (!input.empty() && (input.front() == ' ' || input.front() == '\t'))
+            input.remove_prefix(1);
+        else if (input.starts_with(noBreak))
+            input.remove_prefix(noBreak.size());
+        else if (input.starts_with(narrowNoBreak))
+            input.remove_prefix(narrowNoBreak.size());
+        else
+            break;
+    }
+    for (;;) {
+        if (!input.empty() && (input.back() == ' ' || input.back() == '\t'))
+            input.remove_suffix(1);
+        else if (input.ends_with(noBreak))
+            input.remove_suffix(noBreak.size());
+        else if (input.ends_with(narrowNoBreak))
+            input.remove_suffix(narrowNoBreak.size());
+        else
+            break;
+    }
+    return input;
 }
 
 CodeCheck checkTaxCode(std::string_view input, const DateValue& today,

@@ -13,7 +13,7 @@
 enum class CodeFault : std::uint8_t {
     None,      // valid
     TooLong,   // too-long: more than MaxCodeInput bytes, spaces included
-    Length,    // length: not 16 characters once the spaces around it are taken off
+    Length,    // length: not 16 characters once the spaces around it are taken off (trimCode)
     Character, // character: a character that cannot stand where it stands (an omocode letter
                // left of a digit place that still holds a digit is one)
     Month,     // month: the 9th character names no month
@@ -35,7 +35,8 @@ std::string_view faultWord(CodeFault fault);
 
 inline constexpr std::size_t MaxCodeInput = 1024;
 
-// The code without the spaces and tabs around it; what the check reads.
+// The code without the spaces, tabs and no-break spaces (U+00A0, U+202F) around it; what the
+// check reads.
 std::string_view trimCode(std::string_view input);
 
 // What a register of places says of a cadastral code. The check asks through this, so that it

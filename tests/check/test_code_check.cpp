@@ -143,6 +143,24 @@ void TestCodeCheck::codeAsRead_data() {
     QTest::newRow("UTF-8 kept, only a-z upper-cased")
         << QByteArray("caf\xc3\xa9") << QByteArray("CAF\xc3\xa9");
     QTest::newRow("too long: its start") << QByteArray(2000, 'a') << QByteArray(32, 'A') + "...";
+    QTest::newRow("too long: its first 32 bytes, spaces and all")
+        << "  " + QByteArray(2000, 'a') + "  "
+        << "  " + QByteArray(30, 'A') + "...";
+    QTest::newRow("too long: spaces alone") << QByteArray(2000, ' ') << QByteArray(32, ' ') + "...";
+    QTest::newRow("too long: cut in a character")
+        << QByteArray(31, 'a') + QByteArray("\xc3\xa8").repeated(1000)
+        << QByteArray(31, 'A') + "\\xc3...";
+    QTest::newRow("no-break spaces around are spaces")
+        << QByteArray("\xc2\xa0RSSMRC77C05H501S\xe2\x80\xaf \xc2\xa0")
+        << QByteArray("RSSMRC77C05H501S");
+    QTest::newRow("a no-break space inside is shown")
+        << QByteArray("RSSMRC77\xc2\xa0" "C05H501S") << QByteArray("RSSMRC77\\xc2\\xa0C05H501S");
+    QTest::newRow("a zero-width space, a word joiner, a soft hyphen")
+        << QByteArray("RSSMRC77C05H501S\xe2\x80\x8b \xe2\x81\xa0\xc2\xad")
+        << QByteArray("RSSMRC77C05H501S\\xe2\\x80\\x8b \\xe2\\x81\\xa0\\xc2\\xad");
+    QTest::newRow("a byte order mark inside, an ideographic space")
+        << QByteArray("\xef\xbb\xbf" "A\xe3\x80\x80" "B")
+        << QByteArray("\\xef\\xbb\\xbfA\\xe3\\x80\\x80B");
 }
 
 void TestCodeCheck::codeAsRead() {
