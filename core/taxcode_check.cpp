@@ -203,10 +203,13 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
             if (places.existedOn(check.placeCode(), date))
                 check.dates[static_cast<std::size_t>(existed++)] = date;
         }
-        if (existed == 0)
+        if (existed == 0) {
             check.fault = CodeFault::PlaceDate;
-        else
+        } else {
             check.dateCount = existed;
+            check.place = places.placeOn(check.placeCode(),
+                                         check.dates[static_cast<std::size_t>(existed - 1)]);
+        }
     }
     // A plain code's own check letter is the one computed for the plain code.
     const char expected = check.level == 0 ? check.plain[15] : checkLetterOf(check.code);

@@ -54,6 +54,12 @@ public:
     virtual std::optional<Place> find(std::string_view code) const = 0;
     // Whether the place of the code existed on date. Asked only of a code that find knows.
     virtual bool existedOn(std::string_view code, const DateValue& date) const = 0;
+    // The place of the code as it was on date, where its name or province changed from one
+    // period of its life to the next: that of the period that held date; where none did, find's.
+    // Asked only of a code that find knows.
+    virtual std::optional<Place> placeOn(std::string_view code, const DateValue&) const {
+        return find(code);
+    }
 };
 
 // What a code says, as far as its first fault lets it be read.
@@ -69,6 +75,7 @@ struct CodeCheck {
     // which the place existed. With the fault place-date, those the place did not reach.
     std::array<DateValue, 2> dates{};
     int dateCount = 0;
+    // As it was on the later of those dates, when the place existed on one.
     std::optional<PlaceRegister::Place> place;
 
     std::string_view placeCode() const { return {plain.data() + 11, 4}; }

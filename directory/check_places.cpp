@@ -34,11 +34,8 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
             entry = static_cast<int>(entries_.size());
             entries_.emplace_back();
         }
-        Entry& place = entries_[static_cast<std::size_t>(entry)];
-        place.name = record.name;
-        place.province = record.province;
-        place.state = record.kind == 'S';
-        place.spans.push_back(record.days);
+        entries_[static_cast<std::size_t>(entry)].push_back(
+            {record.days, record.name, record.province, record.kind == 'S'});
     }
 }
 
@@ -58,24 +55,40 @@ std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path
     return CheckPlaces(*records.value());
 }
 
-std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {
+const CheckPlaces::Entry* CheckPlaces::entryOf(std::string_view code) const {
     const int slot = slotOf(code);
     const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
-    if (entry < 0)
+    return entry < 0 ? nullptr : &entries_[static_cast<std::size_t>(entry)];
+}
+
+std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {
+    const Entry* entry = entryOf(code);
+    if (entry == nullptr)
         return std::nullopt;
-    const Entry& e = entries_[static_cast<std::size_t>(entry)];
-    return Place{e.name, e.province, e.state};
+    return placeOf(entry->back());
 }
 
 bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const {
-    const int slot = slotOf(code);
-    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
-    if (entry < 0)
+    const Entry* entry = entryOf(code);
+    if (entry == nullptr)
         return false;
     const std::int32_t day = DayKey(date);
-    for (const larvanto::PlaceLives::Span& span : entries_[static_cast<std::size_t>(entry)].spans) {
-        if (span.holds(day))
+    for (const Period& period : *entry) {
+        if (period.days.holds(day))
             return true;
     }
     return false;
+}
+
+std::optional<PlaceRegister::Place> CheckPlaces::placeOn(std::string_view code,
+                                                         const DateValue& date) const {
+    const Entry* entry = entryOf(code);
+    if (entry == nullptr)
+        return std::nullopt;
+    const std::int32_t day = DayKey(date);
+    for (const Period& period : *entry) {
+        if (period.days.holds(day))
+            return placeOf(period);
+    }
+    return placeOf(entry->back());
 }

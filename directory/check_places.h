@@ -7,9 +7,10 @@
 #include <variant>
 #include <vector>
 
-// The places of a directory file as the tax code check asks for them: the days of each, its name
-// and province (of a code with several rows, those of its latest), from one read of table Places,
-// found by a table indexed by the code's letter and digits.
+// The places of a directory file as the tax code check asks for them: the periods of each code,
+// one a row of table Places, with the days, the name and the province of each (find gives the
+// latest's), from one read of the table, found by a table indexed by the code's letter and
+// digits.
 class CheckPlaces : public PlaceRegister {
 public:
     explicit CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records);
@@ -20,17 +21,24 @@ public:
 
     std::optional<Place> find(std::string_view code) const override;
     bool existedOn(std::string_view code, const DateValue& date) const override;
+    std::optional<Place> placeOn(std::string_view code, const DateValue& date) const override;
 
 private:
-    struct Entry {
+    struct Period {
+        larvanto::PlaceLives::Span days;
         std::string name;
         std::string province;
         bool state = false;
-        std::vector<larvanto::PlaceLives::Span> spans;
     };
+    // A code's periods, by begin.
+    using Entry = std::vector<Period>;
 
     // -1 for a code of no place.
     static int slotOf(std::string_view code);
+    const Entry* entryOf(std::string_view code) const;
+    static Place placeOf(const Period& period) {
+        return {period.name, period.province, period.state};
+    }
 
     std::vector<int> entryOf_; // by slotOf
     std::vector<Entry> entries_;
