@@ -3,6 +3,7 @@
 #include "core/taxcode_check.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -134,6 +135,9 @@ bool RowReader::next() {
         }
         any = true;
         std::size_t at = 0;
+        // Where the next LF is, once looked for: plain text runs to it at most.
+        std::size_t lineEnd = 0;
+        bool lineEndKnown = false;
         while (at < held.size()) {
             const char c = held[at];
             if (state == State::Quoted) {
@@ -163,9 +167,19 @@ bool RowReader::next() {
                 continue;
             }
             // Plain text up to the next delimiter or line end.
-            std::size_t end = at;
-            while (end < held.size() && held[end] != delimiter && held[end] != '\n')
-                ++end;
+            if (!lineEndKnown || lineEnd < at) {
+                lineEndKnown = true;
+                const void* found = std::memchr(held.data() + at, '\n', held.size() - at);
+                lineEnd =
+                    found == nullptr
+                        ? held.size()
+                        : static_cast<std::size_t>(static_cast<const char*>(found) - held.data());
+            }
+            const void* split = std::memchr(held.data() + at, delimiter, lineEnd - at);
+            const std::size_t end =
+                split == nullptr
+                    ? lineEnd
+                    : static_cast<std::size_t>(static_cast<const char*>(split) - held.data());
             add(held.substr(at, end - at));
             at = end;
             if (at == held.size()) {

@@ -137,6 +137,15 @@ std::string_view trimCode(std::string_view input) {
     // The no-break spaces, as a spreadsheet or a web page pads a value with them.
     constexpr std::string_view noBreak = "\xC2\xA0";
     constexpr std::string_view narrowNoBreak = "\xE2\x80\xAF";
+    // Most codes have nothing around them.
+    const auto plainFront = [](char c) {
+        return c != ' ' && c != '\t' && c != '\xC2' && c != '\xE2';
+    };
+    const auto plainBack = [](char c) {
+        return c != ' ' && c != '\t' && c != '\xA0' && c != '\xAF';
+    };
+    if (!input.empty() && plainFront(input.front()) && plainBack(input.back()))
+        return input;
     for (;;) {
         if (!input.empty() && (input.front() == ' ' || input.front() == '\t'))
             input.remove_prefix(1);

@@ -3,6 +3,8 @@
 #include "core/taxcode_check.h"
 #include "directory/place_lives.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,16 +32,19 @@ private:
         std::string province;
         bool state = false;
     };
-    // A code's periods, by begin.
-    using Entry = std::vector<Period>;
-
     // -1 for a code of no place.
     static int slotOf(std::string_view code);
-    const Entry* entryOf(std::string_view code) const;
+    // The periods of code, by begin; empty for a code of no place.
+    std::span<const Period> periodsOf(std::string_view code) const;
     static Place placeOf(const Period& period) {
         return {period.name, period.province, period.state};
     }
 
-    std::vector<int> entryOf_; // by slotOf
-    std::vector<Entry> entries_;
+    // Each code's periods side by side, for the few cache lines a lookup touches.
+    std::vector<Period> periods_;
+    struct Range {
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+    };
+    std::vector<Range> rangeOf_; // by slotOf
 };
