@@ -34,7 +34,7 @@ bool InputBlocks::more() {
 
 void InputBlocks::skipByteOrderMark() {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
-    while (held().size() < mark.size() && more()) {
+    while (held().size() < mark.size() && !full() && more()) {
     }
     if (held().substr(0, mark.size()) == mark)
         take(mark.size());

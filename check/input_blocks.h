@@ -4,13 +4,16 @@
 #include <string_view>
 #include <vector>
 
-// A file read in blocks of 1 MiB, for the readers of lines and of rows, which take its bytes
+// A file read in blocks (of 1 MiB), for the readers of lines and of rows, which take its bytes
 // in turn.
 class InputBlocks {
 public:
     static constexpr std::size_t BlockBytes = 1 << 20;
 
-    explicit InputBlocks(int fd) : fd_(fd) {}
+    // blockBytes: smaller blocks for tests of the readers across their edges; at least 3, the
+    // bytes of a byte order mark.
+    explicit InputBlocks(int fd, std::size_t blockBytes = BlockBytes)
+        : fd_(fd), buffer_(blockBytes) {}
 
     // The bytes read and not taken yet.
     std::string_view held() const { return {buffer_.data() + start_, end_ - start_}; }
@@ -29,7 +32,7 @@ public:
 
 private:
     int fd_;
-    std::vector<char> buffer_ = std::vector<char>(BlockBytes);
+    std::vector<char> buffer_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;

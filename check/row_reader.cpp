@@ -115,6 +115,13 @@ void RowReader::endField() {
     startField();
 }
 
+// A CR right before the LF that ends a record, outside quotes, is the line end's, not the
+// field's.
+void RowReader::dropLineEndCr(bool crLast) {
+    if (crLast && current_ != nullptr && current_->length == current_->text.size())
+        current_->text.pop_back();
+}
+
 bool RowReader::next() {
     for (Kept& kept : kept_) {
         kept.text.clear();
@@ -124,33 +131,35 @@ bool RowReader::next() {
     startField();
     enum class State { FieldStart, Plain, Quoted, QuoteInQuoted };
     State state = State::FieldStart;
+    bool crLast = false; // the last byte read is a CR outside quotes
     bool any = false;
     const char delimiter = columns_.delimiter;
-    for (;;) {
+    const auto offset = [](std::string_view held, const void* found) {
+        return found == nullptr
+                   ? held.size()
+                   : static_cast<std::size_t>(static_cast<const char*>(found) - held.data());
+    };
+    while (!input_.held().empty() || input_.more()) {
         const std::string_view held = input_.held();
-        if (held.empty()) {
-            if (!input_.more())
-                break;
-            continue;
-        }
         any = true;
         std::size_t at = 0;
         // Where the next LF is, once looked for: plain text runs to it at most.
         std::size_t lineEnd = 0;
         bool lineEndKnown = false;
         while (at < held.size()) {
-            const char c = held[at];
             if (state == State::Quoted) {
-                const std::size_t quote = held.find('"', at);
-                const std::size_t end = quote == std::string_view::npos ? held.size() : quote;
+                const std::size_t end =
+                    offset(held, std::memchr(held.data() + at, '"', held.size() - at));
                 add(held.substr(at, end - at));
+                crLast = false;
                 at = end;
-                if (quote != std::string_view::npos) {
+                if (at < held.size()) {
                     state = State::QuoteInQuoted;
                     ++at;
                 }
                 continue;
             }
+            const char c = held[at];
             if (state == State::QuoteInQuoted) {
                 if (c == '"') {
                     add("\"");
@@ -166,48 +175,34 @@ bool RowReader::next() {
                 ++at;
                 continue;
             }
-            // Plain text up to the next delimiter or line end.
             if (!lineEndKnown || lineEnd < at) {
                 lineEndKnown = true;
-                const void* found = std::memchr(held.data() + at, '\n', held.size() - at);
-                lineEnd =
-                    found == nullptr
-                        ? held.size()
-                        : static_cast<std::size_t>(static_cast<const char*>(found) - held.data());
+                lineEnd = offset(held, std::memchr(held.data() + at, '\n', held.size() - at));
             }
-            const void* split = std::memchr(held.data() + at, delimiter, lineEnd - at);
-            const std::size_t end =
-                split == nullptr
-                    ? lineEnd
-                    : static_cast<std::size_t>(static_cast<const char*>(split) - held.data());
-            add(held.substr(at, end - at));
-            at = end;
-            if (at == held.size()) {
+            const std::size_t end = std::min(
+                lineEnd, offset(held, std::memchr(held.data() + at, delimiter, lineEnd - at)));
+            if (end > at) {
+                add(held.substr(at, end - at));
+                crLast = held[end - 1] == '\r';
                 state = State::Plain;
-                break;
             }
+            at = end;
+            if (at == held.size())
+                break;
             if (held[at] == delimiter) {
                 endField();
                 state = State::FieldStart;
+                crLast = false;
                 ++at;
                 continue;
             }
-            // The record's end.
-            if (current_ != nullptr && current_->length == current_->text.size() &&
-                !current_->text.empty() && current_->text.back() == '\r') {
-                current_->text.pop_back();
-            }
+            dropLineEndCr(crLast);
             input_.take(at + 1);
             return true;
         }
         input_.take(held.size());
-        if (!input_.more())
-            break;
     }
     // The end of the input: a last record without a line end still counts.
-    if (current_ != nullptr && state != State::Quoted &&
-        current_->length == current_->text.size() && !current_->text.empty() &&
-        current_->text.back() == '\r')
-        current_->text.pop_back();
+    dropLineEndCr(crLast && state != State::Quoted);
     return any;
 }

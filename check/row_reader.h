@@ -62,6 +62,7 @@ private:
     void startField();
     void add(std::string_view bytes);
     void endField();
+    void dropLineEndCr(bool crLast);
 
     InputBlocks& input_;
     RowColumns columns_;

@@ -153,13 +153,16 @@ void TestCodeCheck::codeAsRead_data() {
     QTest::newRow("no-break spaces around are spaces")
         << QByteArray("\xc2\xa0RSSMRC77C05H501S\xe2\x80\xaf \xc2\xa0")
         << QByteArray("RSSMRC77C05H501S");
-    QTest::newRow("a no-break space inside is shown")
-        << QByteArray("RSSMRC77\xc2\xa0" "C05H501S") << QByteArray("RSSMRC77\\xc2\\xa0C05H501S");
+    QTest::newRow("a no-break space inside is shown") << QByteArray("RSSMRC77\xc2\xa0"
+                                                                    "C05H501S")
+                                                      << QByteArray("RSSMRC77\\xc2\\xa0C05H501S");
     QTest::newRow("a zero-width space, a word joiner, a soft hyphen")
         << QByteArray("RSSMRC77C05H501S\xe2\x80\x8b \xe2\x81\xa0\xc2\xad")
         << QByteArray("RSSMRC77C05H501S\\xe2\\x80\\x8b \\xe2\\x81\\xa0\\xc2\\xad");
     QTest::newRow("a byte order mark inside, an ideographic space")
-        << QByteArray("\xef\xbb\xbf" "A\xe3\x80\x80" "B")
+        << QByteArray("\xef\xbb\xbf"
+                      "A\xe3\x80\x80"
+                      "B")
         << QByteArray("\\xef\\xbb\\xbfA\\xe3\\x80\\x80B");
 }
 
@@ -192,20 +195,22 @@ void TestCodeCheck::lines_data() {
         << QByteArray(5000, 'x') + "\r\nB" << QList<QByteArray>{cut, "B"};
 }
 
-// The reader over a real file, in its own blocks of 1 MiB.
+// The reader over a real file, in its own blocks of 1 MiB and in tiny ones.
 void TestCodeCheck::lines() {
     QFETCH(QByteArray, input);
     QFETCH(QList<QByteArray>, expected);
-    const InputFile file(input);
-    QVERIFY(file.fd() >= 0);
-    InputBlocks blocks(file.fd());
-    LineReader reader(blocks);
-    QList<QByteArray> got;
-    while (const auto line = reader.next(MaxCodeInput))
-        got << bytesOf(*line);
-    QCOMPARE(blocks.error(), 0);
-    QCOMPARE(got.size(), expected.size());
-    QCOMPARE(got, expected);
+    for (const std::size_t blockBytes : {InputBlocks::BlockBytes, std::size_t(5)}) {
+        const InputFile file(input);
+        QVERIFY(file.fd() >= 0);
+        InputBlocks blocks(file.fd(), blockBytes);
+        LineReader reader(blocks);
+        QList<QByteArray> got;
+        while (const auto line = reader.next(MaxCodeInput))
+            got << bytesOf(*line);
+        QCOMPARE(blocks.error(), 0);
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got, expected);
+    }
 }
 
 void TestCodeCheck::header_data() {
@@ -259,6 +264,8 @@ void TestCodeCheck::rows_data() {
         << QByteArrayList{"A De\nLuca", "B x\r\n"};
     QTest::newRow("csv: quotes doubled, text after the closing quote, a short row")
         << csv << QByteArray("\"a\"\"b\"c,\"A,1\"\nonly\n") << QByteArrayList{"A,1 a\"bc", " only"};
+    QTest::newRow("csv: a CR in quotes before the line end is the field's")
+        << csv << QByteArray("\"a\r\",A\nb,\"B\r\"\r\n") << QByteArrayList{"A a\r", "B\r b"};
     QTest::newRow("csv: a quote left open takes the rest")
         << csv << QByteArray("\"open,A\nB,C\n") << QByteArrayList{" open,A\nB,C\n"};
     QTest::newRow("tsv: quotes are text, a comma too")
@@ -273,7 +280,8 @@ void TestCodeCheck::rows_data() {
                                                     << QByteArrayList{QByteArray(1024, 'C') + " a"};
 }
 
-// The reader over a real file after its header line, in its own blocks of 1 MiB.
+// The reader over a real file after its header line, in its own blocks of 1 MiB and in tiny
+// ones.
 void TestCodeCheck::rows() {
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, rows);
@@ -281,18 +289,21 @@ void TestCodeCheck::rows() {
     const auto columns =
         readHeader(std::string_view(header.constData(), std::size_t(header.size())));
     QVERIFY(columns);
-    const InputFile file(rows);
-    QVERIFY(file.fd() >= 0);
-    InputBlocks blocks(file.fd());
-    RowReader reader(blocks, *columns);
-    QByteArrayList got;
-    while (reader.next())
-        got << bytesOf(*reader.field(RowColumn::TaxCode)) + " " +
-                   bytesOf(*reader.field(RowColumn::Surname));
-    QCOMPARE(blocks.error(), 0);
-    QVERIFY(!reader.field(RowColumn::Sex));
-    QCOMPARE(got.size(), expected.size());
-    QCOMPARE(got, expected);
+    // Blocks of 5 bytes put a block's end inside every field, quote and line end.
+    for (const std::size_t blockBytes : {InputBlocks::BlockBytes, std::size_t(5)}) {
+        const InputFile file(rows);
+        QVERIFY(file.fd() >= 0);
+        InputBlocks blocks(file.fd(), blockBytes);
+        RowReader reader(blocks, *columns);
+        QByteArrayList got;
+        while (reader.next())
+            got << bytesOf(*reader.field(RowColumn::TaxCode)) + " " +
+                       bytesOf(*reader.field(RowColumn::Surname));
+        QCOMPARE(blocks.error(), 0);
+        QVERIFY(!reader.field(RowColumn::Sex));
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got, expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCodeCheck)
