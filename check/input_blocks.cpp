@@ -34,7 +34,9 @@ bool InputBlocks::more() {
 
 void InputBlocks::skipByteOrderMark() {
     constexpr std::string_view mark = "\xEF\xBB\xBF";
-    while (held().size() < mark.size() && !full() && more()) {
+    // Reads on only while what came may still be the mark: someone typing a short first line
+    // sees its record at once.
+    while (held().size() < mark.size() && mark.starts_with(held()) && !full() && more()) {
     }
     if (held().substr(0, mark.size()) == mark)
         take(mark.size());
