@@ -9,8 +9,9 @@ Two tables:
   is an ASCII letter and combining marks (a grave, an acute, a breve, a cedilla, a caron...), and
   those that Unicode names LATIN ... LETTER X WITH ... or LATIN ... LETTER DOTLESS X without a
   decomposition (a stroke, a hook: Polish l, Croatian d, Danish o, Turkish dotless i);
-- the characters that show nothing: format characters (Cf), the spaces other than U+0020 (Zs) and
-  the line and paragraph separators (Zl, Zp).
+- the characters that show nothing: format characters (Cf), the spaces other than U+0020 (Zs),
+  the line and paragraph separators (Zl, Zp), and the few default-ignorable marks and letters
+  (the variation selectors, the grapheme joiner, the Hangul fillers).
 """
 import pathlib
 import re
@@ -39,9 +40,20 @@ def base_letter(ch):
     return letter if named.group(1) == "CAPITAL" else letter.lower()
 
 
+# The characters that Unicode makes default-ignorable but classes as marks or letters, not as
+# format characters, by name: the grapheme joiner, the variation selectors, the Hangul fillers
+# and the Khmer inherent vowels.
+IGNORABLE_NAMED = re.compile(
+    r"COMBINING GRAPHEME JOINER|VARIATION SELECTOR-[0-9]+|MONGOLIAN FREE VARIATION SELECTOR \w+|"
+    r"(HALFWIDTH )?HANGUL (CHOSEONG |JUNGSEONG )?FILLER|KHMER VOWEL INHERENT A[QA]"
+)
+
+
 def invisible(ch):
     category = unicodedata.category(ch)
-    return category in ("Cf", "Zl", "Zp") or (category == "Zs" and ch != " ")
+    if category in ("Cf", "Zl", "Zp") or (category == "Zs" and ch != " "):
+        return True
+    return IGNORABLE_NAMED.fullmatch(unicodedata.name(ch, "")) is not None
 
 
 def ranges(points):

@@ -159,6 +159,9 @@ void TestCodeCheck::codeAsRead_data() {
     QTest::newRow("a zero-width space, a word joiner, a soft hyphen")
         << QByteArray("RSSMRC77C05H501S\xe2\x80\x8b \xe2\x81\xa0\xc2\xad")
         << QByteArray("RSSMRC77C05H501S\\xe2\\x80\\x8b \\xe2\\x81\\xa0\\xc2\\xad");
+    QTest::newRow("a variation selector: a mark that shows nothing")
+        << QByteArray("RSSMRC77C05H501S\xef\xb8\x8f")
+        << QByteArray("RSSMRC77C05H501S\\xef\\xb8\\x8f");
     QTest::newRow("a byte order mark inside, an ideographic space")
         << QByteArray("\xef\xbb\xbf"
                       "A\xe3\x80\x80"
