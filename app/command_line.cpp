@@ -74,7 +74,11 @@ const std::vector<OptionEntry>& optionTable() {
          nullptr,
          "Check the tax codes given after the options, or one a line on standard input, and "
          "write a record for each (tsv unless --format says otherwise); --format, --no-header, "
-         "--output and --directory go with it."},
+         "--output, --directory and --strict go with it."},
+        {{"strict"},
+         nullptr,
+         "With --check: a code that is valid but irregular (any note) is not valid; its first "
+         "note is its reason."},
     };
     return table;
 }
@@ -202,6 +206,7 @@ std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOp
     if (auto refused = readFormat(parsed, options.format))
         return refused;
     options.header = !given(parsed, "no-header");
+    options.strict = given(parsed, "strict") != nullptr;
     options.codes = parsed.positional;
     return readPaths(parsed, options.output, options.directory);
 }
@@ -315,6 +320,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         }
         result.action = CommandLine::Action::Check;
+        return result;
+    }
+    if (given(parsed, "strict")) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = "--strict needs --check.";
         return result;
     }
     if (!given(parsed, "count")) {

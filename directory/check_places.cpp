@@ -3,6 +3,8 @@
 #include "core/printable.h"
 #include "directory/municipality_store.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Slots = 26 * 1000;
@@ -75,6 +77,21 @@ bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const 
     const std::int32_t day = DayKey(date);
     for (const larvanto::PlaceLives::Span& span : entries_[static_cast<std::size_t>(entry)].spans) {
         if (span.holds(day))
+            return true;
+    }
+    return false;
+}
+
+bool CheckPlaces::existedAfter(std::string_view code, const DateValue& date,
+                               const DateValue& today) const {
+    const int slot = slotOf(code);
+    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
+    if (entry < 0)
+        return false;
+    const std::int32_t after = DayKey(date) + 1;
+    const std::int32_t last = DayKey(today);
+    for (const larvanto::PlaceLives::Span& span : entries_[static_cast<std::size_t>(entry)].spans) {
+        if (std::max(span.begin, after) <= std::min(span.end - 1, last))
             return true;
     }
     return false;

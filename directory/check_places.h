@@ -20,6 +20,8 @@ public:
 
     std::optional<Place> find(std::string_view code) const override;
     bool existedOn(std::string_view code, const DateValue& date) const override;
+    bool existedAfter(std::string_view code, const DateValue& date,
+                      const DateValue& today) const override;
 
 private:
     struct Entry {

@@ -68,6 +68,7 @@ class TestCheckRun : public QObject {
 private slots:
     void initTestCase();
     void argumentsOrLines();
+    void strict();
     void theDayTheCenturiesAreHeldAgainst();
     void larvantosOwnRows_data();
     void larvantosOwnRows();
@@ -95,21 +96,37 @@ void TestCheckRun::argumentsOrLines() {
                             "BNCLCU60C05M272M", "RSSMRC77C05H501T"};
     const Run arguments = larvanto(check(codes));
     QCOMPARE(arguments.status, 1);
-    QCOMPARE(results(arguments.out),
-             (QByteArrayList{"valid", "valid", "valid", "place-date", "check"}));
-    QVERIFY2(arguments.out.contains("\nRSSMRC10L44Z118S\tvalid\tF\t1910-07-04\tJugoslavia\tEE\t"
+    QCOMPARE(results(arguments.out), (QByteArrayList{"valid", "valid", "valid", "valid", "check"}));
+    QVERIFY2(arguments.out.contains("\nRSSMRC10L44Z118S\tvalid\t\tF\t1910-07-04\tJugoslavia\tEE\t"
                                     "Z118\t0\tRSSMRC10L44Z118S\n"),
+             arguments.out.constData());
+    QVERIFY2(arguments.out.contains("\nBNCLCU60C05M272M\tvalid\tplace-later\tM\t1960-03-05\t"),
              arguments.out.constData());
     const Run lines = larvanto(check(), codes.join('\n').toUtf8() + "\n");
     QCOMPARE(lines.status, 1);
     QCOMPARE(lines.out, arguments.out);
 
-    const Run valid = larvanto(check(codes.mid(0, 3)));
+    const Run valid = larvanto(check(codes.mid(0, 4)));
     QCOMPARE(valid.status, 0);
     QCOMPARE(valid.err, QByteArray());
     const Run none = larvanto(check(), {});
     QCOMPARE(none.status, 0);
     QCOMPARE(none.out, QByteArray());
+}
+
+// --strict: a note is a reason, and only a code with notes changes.
+void TestCheckRun::strict() {
+    const QStringList codes{"RSSMRC77C05H501S", "RSSMRCT7C05H501P", "BNCLCU60C05M272M",
+                            "RSSMRC77C05H501T"};
+    const Run run = larvanto(check(QStringList{"--strict"} + codes));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(results(run.out), (QByteArrayList{"valid", "omocode-order", "place-later", "check"}));
+    QVERIFY2(run.out.contains("\nRSSMRCT7C05H501P\tomocode-order\tomocode-order\tM\t"),
+             run.out.constData());
+    QCOMPARE(larvanto(check({"--strict", "RSSMRC77C05H50MK"})).status, 0);
+    const Run bulk = larvanto({"--count", "1", "--strict"});
+    QCOMPARE(bulk.status, 2);
+    QCOMPARE(bulk.err, "larvanto: --strict needs --check. Try 'larvanto --help'.\n");
 }
 
 void TestCheckRun::theDayTheCenturiesAreHeldAgainst() {
@@ -136,7 +153,7 @@ void TestCheckRun::larvantosOwnRows() {
     const Run made = larvanto({"--directory", directory_, "--count", "3000", "--seed", "9",
                                "--unique", "--format", format});
     QCOMPARE(made.status, 0);
-    const Run whole = larvanto(check(), made.out);
+    const Run whole = larvanto(check({"--strict"}), made.out);
     QCOMPARE(whole.status, 0);
     QCOMPARE(results(whole.out), QByteArrayList(3000, "valid"));
 
