@@ -23,7 +23,8 @@ int CheckPlaces::slotOf(std::string_view code) {
     return slot;
 }
 
-CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records)
+CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records,
+                         const std::vector<AgencyState>& agency)
     : entryOf_(Slots, -1) {
     // By code, then begin: a code's rows come together, its latest last.
     for (const larvanto::PlaceLives::Record& record : records) {
@@ -41,6 +42,13 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
         place.province = record.province;
         place.state = record.kind == 'S';
         place.spans.push_back(record.days);
+    }
+    for (const AgencyState& state : agency) {
+        int& entry = entryOf_[static_cast<std::size_t>(slotOf(state.code))];
+        if (entry >= 0)
+            continue;
+        entry = static_cast<int>(entries_.size());
+        entries_.push_back({std::string(state.name), "EE", true, true, {}});
     }
 }
 
@@ -66,7 +74,7 @@ std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) con
     if (entry < 0)
         return std::nullopt;
     const Entry& e = entries_[static_cast<std::size_t>(entry)];
-    return Place{e.name, e.province, e.state};
+    return Place{e.name, e.province, e.state, e.agency};
 }
 
 bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const {
@@ -74,6 +82,8 @@ bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const 
     const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
     if (entry < 0)
         return false;
+    if (entries_[static_cast<std::size_t>(entry)].agency)
+        return true;
     const std::int32_t day = DayKey(date);
     for (const larvanto::PlaceLives::Span& span : entries_[static_cast<std::size_t>(entry)].spans) {
         if (span.holds(day))

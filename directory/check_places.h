@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/taxcode_check.h"
+#include "directory/agency_states.h"
 #include "directory/place_lives.h"
 
 #include <string>
@@ -9,10 +10,12 @@
 
 // The places of a directory file as the tax code check asks for them: the days of each, its name
 // and province (of a code with several rows, those of its latest), from one read of table Places,
-// found by a table indexed by the code's letter and digits.
+// found by a table indexed by the code's letter and digits. A state code of the agency that the
+// table lacks is a place too, with the agency's name and no dates: it existed on any day.
 class CheckPlaces : public PlaceRegister {
 public:
-    explicit CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records);
+    explicit CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records,
+                         const std::vector<AgencyState>& agency = agencyStates());
 
     // Opens the directory file at path (raw bytes) and reads its table Places. The error is a
     // one-line message naming the file; a file without the table is refused too.
@@ -28,6 +31,7 @@ private:
         std::string name;
         std::string province;
         bool state = false;
+        bool agency = false;
         std::vector<larvanto::PlaceLives::Span> spans;
     };
 

@@ -117,10 +117,19 @@ void TestCheckRun::argumentsOrLines() {
 // --strict: a note is a reason, and only a code with notes changes.
 void TestCheckRun::strict() {
     const QStringList codes{"RSSMRC77C05H501S", "RSSMRCT7C05H501P", "BNCLCU60C05M272M",
-                            "RSSMRC77C05H501T"};
+                            "RSSMRC77C05Z143I", "12345670017",      "RSSMRC77C05H501T"};
+    const Run loose = larvanto(check(codes));
+    QCOMPARE(loose.status, 1);
+    QCOMPARE(results(loose.out),
+             (QByteArrayList{"valid", "valid", "valid", "valid", "valid", "check"}));
+    // The fixture directory lacks Z143: the agency's code, with the agency's name.
+    QVERIFY2(loose.out.contains("\nRSSMRC77C05Z143I\tvalid\tagency-code\tM\t1977-03-05\t"
+                                "UZBEKISTAN\tEE\tZ143\t0\tRSSMRC77C05Z143I\n"),
+             loose.out.constData());
     const Run run = larvanto(check(QStringList{"--strict"} + codes));
     QCOMPARE(run.status, 1);
-    QCOMPARE(results(run.out), (QByteArrayList{"valid", "omocode-order", "place-later", "check"}));
+    QCOMPARE(results(run.out), (QByteArrayList{"valid", "omocode-order", "place-later",
+                                               "agency-code", "provisional", "check"}));
     QVERIFY2(run.out.contains("\nRSSMRCT7C05H501P\tomocode-order\tomocode-order\tM\t"),
              run.out.constData());
     QCOMPARE(larvanto(check({"--strict", "RSSMRC77C05H50MK"})).status, 0);
