@@ -302,9 +302,13 @@ void CheckWriter::record(std::string& out, std::string_view input, const CodeChe
     appendCodeAsRead(scratch_, input);
     field(out, 0, scratch_);
     field(out, 1, faultWord(check.fault));
-    scratch_.clear();
-    appendNoteWords(scratch_, check.notes);
-    field(out, 2, scratch_);
+    if (check.notes == 0) {
+        field(out, 2, {});
+    } else {
+        scratch_.clear();
+        appendNoteWords(scratch_, check.notes);
+        field(out, 2, scratch_);
+    }
     if (check.read)
         field(out, 3, check.female ? "F" : "M");
     else

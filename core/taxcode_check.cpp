@@ -141,20 +141,27 @@ void checkProvisional(std::string_view text, CodeCheck& check) {
         check.fault = CodeFault::Check;
 }
 
-// Sorts out the dates of the calendar, not after today, by what the place was on each.
-void placeDates(CodeCheck& check, int inCalendar, const std::array<DateValue, 2>& calendar,
-                const DateValue& today, const PlaceRegister& places) {
+// Sorts out the dates of the calendar, not after today, by what the place was on each; how many
+// of them it existed on.
+int placeDates(CodeCheck& check, int inCalendar, const std::array<DateValue, 2>& calendar,
+               const DateValue& today, const PlaceRegister& places) {
+    int existed = 0;
     for (int i = 0; i < inCalendar; ++i) {
         const DateValue& date = calendar[static_cast<std::size_t>(i)];
         if (DayKey(date) > DayKey(today))
             continue;
         const auto at = static_cast<std::size_t>(check.candidateCount++);
         check.candidates[at] = date;
-        check.placeOn[at] = places.existedOn(check.placeCode(), date) ? CodeCheck::PlaceOn::Existed
-                            : places.existedAfter(check.placeCode(), date, today)
-                                ? CodeCheck::PlaceOn::Later
-                                : CodeCheck::PlaceOn::Ended;
+        if (places.existedOn(check.placeCode(), date)) {
+            check.placeOn[at] = CodeCheck::PlaceOn::Existed;
+            ++existed;
+        } else {
+            check.placeOn[at] = places.existedAfter(check.placeCode(), date, today)
+                                    ? CodeCheck::PlaceOn::Later
+                                    : CodeCheck::PlaceOn::Ended;
+        }
     }
+    return existed;
 }
 
 // The dates shown: those on which the place existed, else those before it began.
@@ -292,21 +299,19 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
     } else {
         if (check.place->agency)
             check.notes |= NoteAgencyCode;
-        placeDates(check, inCalendar, calendar, today, places);
-        const auto has = [&](CodeCheck::PlaceOn on) {
-            for (int i = 0; i < check.candidateCount; ++i) {
-                if (check.placeOn[static_cast<std::size_t>(i)] == on)
-                    return true;
-            }
-            return false;
-        };
-        if (has(CodeCheck::PlaceOn::Existed)) {
+        // Usually the place existed on every date, which dates holds already.
+        const int existed = placeDates(check, inCalendar, calendar, today, places);
+        if (existed > 0 && existed < check.candidateCount)
             keepDates(check, CodeCheck::PlaceOn::Existed);
-        } else if (has(CodeCheck::PlaceOn::Later)) {
+        if (existed == 0) {
             keepDates(check, CodeCheck::PlaceOn::Later);
-            check.notes |= NotePlaceLater;
-        } else {
-            check.fault = CodeFault::PlaceDate;
+            if (check.dateCount > 0) {
+                check.notes |= NotePlaceLater;
+            } else {
+                check.fault = CodeFault::PlaceDate;
+                check.dateCount = check.candidateCount;
+                check.dates = check.candidates;
+            }
         }
     }
     // A plain code's own check letter is the one computed for the plain code.
