@@ -141,24 +141,21 @@ void checkProvisional(std::string_view text, CodeCheck& check) {
         check.fault = CodeFault::Check;
 }
 
-// Sorts out the dates of the calendar, not after today, by what the place was on each; how many
-// of them it existed on.
-int placeDates(CodeCheck& check, int inCalendar, const std::array<DateValue, 2>& calendar,
-               const DateValue& today, const PlaceRegister& places) {
+// Sorts out the dates of the calendar not after today (those dates holds) by what the place was
+// on each; how many of them it existed on.
+int placeDates(CodeCheck& check, const DateValue& today, const PlaceRegister& places) {
     int existed = 0;
-    for (int i = 0; i < inCalendar; ++i) {
-        const DateValue& date = calendar[static_cast<std::size_t>(i)];
-        if (DayKey(date) > DayKey(today))
-            continue;
-        const auto at = static_cast<std::size_t>(check.candidateCount++);
-        check.candidates[at] = date;
+    check.candidateCount = check.dateCount;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(check.dateCount); ++i) {
+        const DateValue& date = check.dates[i];
+        check.candidates[i] = date;
         if (places.existedOn(check.placeCode(), date)) {
-            check.placeOn[at] = CodeCheck::PlaceOn::Existed;
+            check.placeOn[i] = CodeCheck::PlaceOn::Existed;
             ++existed;
         } else {
-            check.placeOn[at] = places.existedAfter(check.placeCode(), date, today)
-                                    ? CodeCheck::PlaceOn::Later
-                                    : CodeCheck::PlaceOn::Ended;
+            check.placeOn[i] = places.existedAfter(check.placeCode(), date, today)
+                                   ? CodeCheck::PlaceOn::Later
+                                   : CodeCheck::PlaceOn::Ended;
         }
     }
     return existed;
@@ -276,13 +273,12 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
     const int day =
         (check.plain[9] - '0') * 10 + (check.plain[10] - '0') - (check.female ? FemaleDayShift : 0);
     const int year = (check.plain[6] - '0') * 10 + (check.plain[7] - '0');
-    std::array<DateValue, 2> calendar{};
     int inCalendar = 0;
     int notAfterToday = 0;
     for (const int century : {1900, 2000}) {
         const DateValue date{century + year, month, day};
         if (IsRealDate(date.year, month, day)) {
-            calendar[static_cast<std::size_t>(inCalendar++)] = date;
+            ++inCalendar;
             if (DayKey(date) <= DayKey(today))
                 check.dates[static_cast<std::size_t>(notAfterToday++)] = date;
         }
@@ -300,7 +296,7 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
         if (check.place->agency)
             check.notes |= NoteAgencyCode;
         // Usually the place existed on every date, which dates holds already.
-        const int existed = placeDates(check, inCalendar, calendar, today, places);
+        const int existed = placeDates(check, today, places);
         if (existed > 0 && existed < check.candidateCount)
             keepDates(check, CodeCheck::PlaceOn::Existed);
         if (existed == 0) {
