@@ -57,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (check.read) {
         FUZZ_CHECK(packPlainCode(check.plain).has_value());
         FUZZ_CHECK(check.level >= 0 && check.level <= MaxOmocodeLevel);
-        // A valid code is omocode `level` of its plain code; one with a wrong check letter is not.
-        const bool remade = omocode(check.plain, check.level) == check.code;
+        // A valid code in the usual order is omocode `level` of its plain code; one in another
+        // order has its own check letter; one with a wrong check letter is neither.
+        const bool remade = (check.notes & NoteOmocodeOrder) == 0
+                                ? omocode(check.plain, check.level) == check.code
+                                : check.code[15] == checkLetterOf(check.code);
         FUZZ_CHECK(check.fault != CodeFault::None || remade);
         FUZZ_CHECK(check.fault != CodeFault::Check || !remade);
     }
