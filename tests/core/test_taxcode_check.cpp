@@ -364,6 +364,10 @@ void TestTaxCodeCheck::rowFields() {
                      {2026, 6, 15}, places);
     compareFields(check, row);
     QCOMPARE(summary(check).section(' ', 0, check.notes != 0 ? 1 : 0), expected);
+    // Under --strict a row's note is its reason: "valid [place-later]" is place-later.
+    judgeStrictly(check);
+    const QString strict = expected.contains('[') ? expected.section('[', 1).chopped(1) : expected;
+    QCOMPARE(QString::fromLatin1(faultWord(check.fault)), strict);
 }
 
 QTEST_APPLESS_MAIN(TestTaxCodeCheck)
