@@ -194,6 +194,22 @@ std::optional<std::string> readPaths(const ParsedOptions& parsed,
     return std::nullopt;
 }
 
+// The refusal of an option given with neither --count nor --check: it names every option the
+// one given goes with.
+std::string withoutItsMode(const std::string& name) {
+    for (const char* shared : {"format", "no-header", "output", "directory"}) {
+        if (name == shared)
+            return "--" + name + " needs --count or --check.";
+    }
+    if (name == "strict")
+        return "--strict needs --check.";
+    for (const char* italyOnly : {"sex", "born", "abroad"}) {
+        if (name == italyOnly)
+            return "--" + name + " needs --count and --population italy.";
+    }
+    return "--" + name + " needs --count.";
+}
+
 // Fills options from a parse that has --check; the reason when an option does not go with it.
 std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
     for (const GivenOption& option : parsed.given) {
@@ -290,7 +306,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const bool check = given(parsed, "check") != nullptr;
     if (!parsed.positional.empty() && !check) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) + ".";
+        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) +
+                      ": arguments are tax codes, and need --check.";
         return result;
     }
     if (given(parsed, "help")) {
@@ -322,14 +339,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         result.action = CommandLine::Action::Check;
         return result;
     }
+    if (!given(parsed, "count")) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = withoutItsMode(parsed.given.front().name);
+        return result;
+    }
     if (given(parsed, "strict")) {
         result.action = CommandLine::Action::Refuse;
         result.text = "--strict needs --check.";
-        return result;
-    }
-    if (!given(parsed, "count")) {
-        result.action = CommandLine::Action::Refuse;
-        result.text = "--" + parsed.given.front().name + " needs --count.";
         return result;
     }
     if (auto refused = readBulkOptions(parsed, result.bulk)) {
