@@ -393,8 +393,14 @@ void compareFields(CodeCheck& check, const RowFields& row) {
             check.fault = CodeFault::PlaceDate;
             return;
         }
-        check.dates[0] = *date;
-        check.dateCount = 1;
+        // The dates shown stay the code's, unless the row's is not among them.
+        bool shown = false;
+        for (int i = 0; i < check.dateCount; ++i)
+            shown = shown || check.dates[static_cast<std::size_t>(i)] == *date;
+        if (!shown) {
+            check.dates[0] = *date;
+            check.dateCount = 1;
+        }
     }
     if (row.sex) {
         const std::string_view sex = trimCode(*row.sex);

@@ -99,6 +99,8 @@ private slots:
     void everyOmocodeForm();
     void rowFields_data();
     void rowFields();
+    void rowDateShown_data();
+    void rowDateShown();
 };
 
 void TestTaxCodeCheck::reasons_data() {
@@ -368,6 +370,40 @@ void TestTaxCodeCheck::rowFields() {
     judgeStrictly(check);
     const QString strict = expected.contains('[') ? expected.section('[', 1).chopped(1) : expected;
     QCOMPARE(QString::fromLatin1(faultWord(check.fault)), strict);
+}
+
+void TestTaxCodeCheck::rowDateShown_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("birthDate");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both centuries stay shown")
+        << "RSSMRC05C05H501A"
+        << "1905-03-05"
+        << "valid M 1905-03-05 2005-03-05 H501 Roma (RM) level 0 RSSMRC05C05H501A";
+    QTest::newRow("the row's date before the place began is shown")
+        << "BNCLCU05C05M272D"
+        << "1905-03-05"
+        << "valid [place-later] M 1905-03-05 M272 Ciampino (RM) level 0 BNCLCU05C05M272D";
+    QTest::newRow("the date the place existed on")
+        << "BNCLCU05C05M272D"
+        << "2005-03-05"
+        << "valid M 2005-03-05 M272 Ciampino (RM) level 0 BNCLCU05C05M272D";
+}
+
+// What a record shows of a row whose birth date is one of its code's.
+void TestTaxCodeCheck::rowDateShown() {
+    QFETCH(QString, code);
+    QFETCH(QString, birthDate);
+    QFETCH(QString, expected);
+    const QByteArray codeBytes = code.toLatin1();
+    const QByteArray dateBytes = birthDate.toLatin1();
+    const FixtureRegister places;
+    CodeCheck check =
+        checkTaxCode(std::string_view(codeBytes.constData(), 16), {2026, 6, 15}, places);
+    compareFields(check,
+                  RowFields{std::nullopt, std::nullopt, std::string_view(dateBytes.constData(), 10),
+                            std::nullopt, std::nullopt});
+    QCOMPARE(summary(check), expected);
 }
 
 QTEST_APPLESS_MAIN(TestTaxCodeCheck)
