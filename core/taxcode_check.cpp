@@ -150,22 +150,22 @@ int placeDates(CodeCheck& check, const DateValue& today, const PlaceRegister& pl
         const DateValue& date = check.dates[i];
         check.candidates[i] = date;
         if (places.existedOn(check.placeCode(), date)) {
-            check.placeOn[i] = CodeCheck::PlaceOn::Existed;
+            check.placeThen[i] = CodeCheck::PlaceThen::Existed;
             ++existed;
         } else {
-            check.placeOn[i] = places.existedAfter(check.placeCode(), date, today)
-                                   ? CodeCheck::PlaceOn::Later
-                                   : CodeCheck::PlaceOn::Ended;
+            check.placeThen[i] = places.existedAfter(check.placeCode(), date, today)
+                                     ? CodeCheck::PlaceThen::Later
+                                     : CodeCheck::PlaceThen::Ended;
         }
     }
     return existed;
 }
 
 // The dates shown: those on which the place existed, else those before it began.
-void keepDates(CodeCheck& check, CodeCheck::PlaceOn kept) {
+void keepDates(CodeCheck& check, CodeCheck::PlaceThen kept) {
     check.dateCount = 0;
     for (int i = 0; i < check.candidateCount; ++i) {
-        if (check.placeOn[static_cast<std::size_t>(i)] == kept)
+        if (check.placeThen[static_cast<std::size_t>(i)] == kept)
             check.dates[static_cast<std::size_t>(check.dateCount++)] =
                 check.candidates[static_cast<std::size_t>(i)];
     }
@@ -246,10 +246,39 @@ std::string_view faultWord(CodeFault fault) {
 }
 
 std::string_view trimCode(std::string_view input) {
-    const auto first = input.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return input.substr(first, input.find_last_not_of(" \t") - first + 1);
+    // The no-break spaces, as a spreadsheet or a web page pads a value with them.
+    constexpr std::string_view noBreak = "\xC2\xA0";
+    constexpr std::string_view narrowNoBreak = "\xE2\x80\xAF";
+    // Most codes have nothing around them.
+    const auto plainFront = [](char c) {
+        return c != ' ' && c != '\t' && c != '\xC2' && c != '\xE2';
+    };
+    const auto plainBack = [](char c) {
+        return c != ' ' && c != '\t' && c != '\xA0' && c != '\xAF';
+    };
+    if (!input.empty() && plainFront(input.front()) && plainBack(input.back()))
+        return input;
+    for (;;) {
+        if (!input.empty() && (input.front() == ' ' || input.front() == '\t'))
+            input.remove_prefix(1);
+        else if (input.starts_with(noBreak))
+            input.remove_prefix(noBreak.size());
+        else if (input.starts_with(narrowNoBreak))
+            input.remove_prefix(narrowNoBreak.size());
+        else
+            break;
+    }
+    for (;;) {
+        if (!input.empty() && (input.back() == ' ' || input.back() == '\t'))
+            input.remove_suffix(1);
+        else if (input.ends_with(noBreak))
+            input.remove_suffix(noBreak.size());
+        else if (input.ends_with(narrowNoBreak))
+            input.remove_suffix(narrowNoBreak.size());
+        else
+            break;
+    }
+    return input;
 }
 
 CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
@@ -298,9 +327,9 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
         // Usually the place existed on every date, which dates holds already.
         const int existed = placeDates(check, today, places);
         if (existed > 0 && existed < check.candidateCount)
-            keepDates(check, CodeCheck::PlaceOn::Existed);
+            keepDates(check, CodeCheck::PlaceThen::Existed);
         if (existed == 0) {
-            keepDates(check, CodeCheck::PlaceOn::Later);
+            keepDates(check, CodeCheck::PlaceThen::Later);
             if (check.dateCount > 0) {
                 check.notes |= NotePlaceLater;
             } else {
@@ -309,6 +338,9 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
                 check.dates = check.candidates;
             }
         }
+        if (existed > 0)
+            check.place = places.placeOn(
+                check.placeCode(), check.dates[static_cast<std::size_t>(check.dateCount - 1)]);
     }
     // A plain code's own check letter is the one computed for the plain code.
     const char expected = check.level == 0 ? check.plain[15] : checkLetterOf(check.code);
@@ -382,14 +414,14 @@ void compareFields(CodeCheck& check, const RowFields& row) {
             return;
         }
         // The row tells which of the code's dates is its person's, and so what the place was then.
-        switch (check.placeOn[static_cast<std::size_t>(found)]) {
-        case CodeCheck::PlaceOn::Existed:
+        switch (check.placeThen[static_cast<std::size_t>(found)]) {
+        case CodeCheck::PlaceThen::Existed:
             check.notes &= static_cast<std::uint8_t>(~NotePlaceLater);
             break;
-        case CodeCheck::PlaceOn::Later:
+        case CodeCheck::PlaceThen::Later:
             check.notes |= NotePlaceLater;
             break;
-        case CodeCheck::PlaceOn::Ended:
+        case CodeCheck::PlaceThen::Ended:
             check.fault = CodeFault::PlaceDate;
             return;
         }

@@ -15,7 +15,8 @@
 enum class CodeFault : std::uint8_t {
     None,      // valid
     TooLong,   // too-long: more than MaxCodeInput bytes, spaces included
-    Length,    // length: not 16 characters (nor 11 digits) once the spaces around it are off
+    Length,    // length: not 16 characters (nor 11 digits) once the spaces around it are taken
+               // off (trimCode)
     Character, // character: a character that cannot stand where it stands; of a provisional
                // code, a serial number of zeros
     Month,     // month: the 9th character names no month
@@ -58,7 +59,8 @@ void appendNoteWords(std::string& out, std::uint8_t notes);
 
 inline constexpr std::size_t MaxCodeInput = 1024;
 
-// The code without the spaces and tabs around it; what the check reads.
+// The code without the spaces, tabs and no-break spaces (U+00A0, U+202F) around it; what the
+// check reads.
 std::string_view trimCode(std::string_view input);
 
 // What a register of places says of a cadastral code. The check asks through this, so that it
@@ -82,6 +84,12 @@ public:
     // find knows and that did not exist on date.
     virtual bool existedAfter(std::string_view code, const DateValue& date,
                               const DateValue& today) const = 0;
+    // The place of the code as it was on date, where its name or province changed from one
+    // period of its life to the next: that of the period that held date; where none did, find's.
+    // Asked only of a code that find knows.
+    virtual std::optional<Place> placeOn(std::string_view code, const DateValue&) const {
+        return find(code);
+    }
 };
 
 // What a code says, as far as its first fault lets it be read.
@@ -104,10 +112,11 @@ struct CodeCheck {
     int dateCount = 0;
     // Every date of the calendar not after today and whether the place existed on it, began
     // after it, or had ended: what a row's own birth date is held against.
-    enum class PlaceOn : std::uint8_t { Existed, Later, Ended };
+    enum class PlaceThen : std::uint8_t { Existed, Later, Ended };
     std::array<DateValue, 2> candidates{};
-    std::array<PlaceOn, 2> placeOn{};
+    std::array<PlaceThen, 2> placeThen{};
     int candidateCount = 0;
+    // As it was on the later of those dates, when the place existed on one.
     std::optional<PlaceRegister::Place> place;
 
     std::string_view placeCode() const { return {plain.data() + 11, 4}; }

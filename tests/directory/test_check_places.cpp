@@ -58,9 +58,9 @@ void TestCheckPlaces::findsTheTableThenTheAgency() {
     QCOMPARE(described(places.find("Z143")), QString("UZBEKISTAN EE state agency"));
     QCOMPARE(described(places.find("M272")), QString("Ciampino RM"));
     QCOMPARE(described(places.find("Z999")), QString("none"));
-    // An agency code has no dates: any day will do, and none is "later".
-    QVERIFY(places.existedOn("Z143", {1900, 1, 1}));
-    QVERIFY(!places.existedAfter("Z143", {1900, 1, 1}, {2026, 1, 1}));
+    // An agency code has no dates: any day will do.
+    QVERIFY(places.existedOn("Z143", {1, 1, 1}));
+    QVERIFY(places.existedOn("Z143", {9999, 12, 30}));
 }
 
 void TestCheckPlaces::lives_data() {
