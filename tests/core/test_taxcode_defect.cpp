@@ -28,6 +28,11 @@ public:
         const Life& life = lives_.at(std::string(code));
         return life.begin <= DayKey(date) && DayKey(date) < life.end;
     }
+    bool existedAfter(std::string_view code, const DateValue& date,
+                      const DateValue& today) const override {
+        const Life& life = lives_.at(std::string(code));
+        return life.begin <= DayKey(today) && DayKey(date) < life.end - 1;
+    }
 
 private:
     struct Life {
@@ -70,8 +75,7 @@ std::string_view placeFor(CodeDefect defect) {
     }
 }
 
-// What --check reads back today. A place that began after the birth date is refused for that
-// date as one that had ended.
+// What --check --strict reads back: every defect its own reason.
 CodeFault faultFor(CodeDefect defect) {
     switch (defect) {
     case CodeDefect::None:
@@ -87,8 +91,9 @@ CodeFault faultFor(CodeDefect defect) {
     case CodeDefect::Place:
         return CodeFault::Place;
     case CodeDefect::PlaceDate:
-    case CodeDefect::PlaceLater:
         return CodeFault::PlaceDate;
+    case CodeDefect::PlaceLater:
+        return CodeFault::PlaceLater;
     case CodeDefect::Surname:
         return CodeFault::Surname;
     case CodeDefect::GivenName:
@@ -162,6 +167,11 @@ void TestTaxCodeDefect::readBack() {
         CodeCheck check = checkTaxCode(text, today, places);
         compareFields(check, RowFields{who.surname, who.givenName, birth, who.sex,
                                        rowPlace ? place : std::string_view("H501")});
+        // Without --strict, a place that began after the birth date is valid, with its note.
+        const bool later = kind == CodeDefect::PlaceLater;
+        QCOMPARE(check.notes, std::uint8_t(later ? NotePlaceLater : 0));
+        QCOMPARE(check.fault, later ? CodeFault::None : faultFor(kind));
+        judgeStrictly(check);
         QVERIFY2(check.fault == faultFor(kind),
                  qPrintable(QString::fromStdString(text) + " is " +
                             QString::fromLatin1(faultWord(check.fault))));
@@ -192,10 +202,7 @@ void TestTaxCodeDefect::readBack() {
 void TestTaxCodeDefect::wordsAreTheCheckersReasons() {
     for (int kind = 1; kind <= CodeDefectKinds; ++kind) {
         const auto defect = static_cast<CodeDefect>(kind);
-        if (defect == CodeDefect::PlaceLater)
-            QCOMPARE(defectWord(defect), std::string_view("place-later"));
-        else
-            QCOMPARE(defectWord(defect), faultWord(faultFor(defect)));
+        QCOMPARE(defectWord(defect), faultWord(faultFor(defect)));
     }
     QCOMPARE(defectWord(CodeDefect::None), std::string_view());
 }

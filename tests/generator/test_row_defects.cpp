@@ -44,11 +44,6 @@ Person person(const char* surname, const char* givenName, DateValue birth, bool 
     return {surname, givenName, birth, female, code};
 }
 
-// The checker gives a place that began after the birth date the reason place-date.
-std::string_view readBackWord(CodeDefect defect) {
-    return defect == CodeDefect::PlaceLater ? "place-date" : defectWord(defect);
-}
-
 } // namespace
 
 class TestRowDefects : public QObject {
@@ -147,8 +142,8 @@ void TestRowDefects::readBack_data() {
     QTest::newRow("a man of both centuries") << 2;
 }
 
-// Every row's code, read back against the row's fields (its place as the row shows it), gives the
-// row's defect as its reason; the place a place defect shows is the place in its code.
+// Every row's code, read back strictly against the row's fields (its place as the row shows it),
+// gives the row's defect as its reason; the place a place defect shows is the place in its code.
 void TestRowDefects::readBack() {
     QFETCH(int, who);
     const Person persons[] = {person("Rossi", "Mario", {1977, 3, 5}, false),
@@ -177,7 +172,9 @@ void TestRowDefects::readBack() {
         CodeCheck check = checkTaxCode(code, Today, checker);
         compareFields(
             check, RowFields{row.surname, row.givenName, birth, row.female ? "F" : "M", cadastral});
-        QVERIFY2(faultWord(check.fault) == readBackWord(defect.kind),
+        // A place that began after the birth date is a note; --strict makes it the reason.
+        judgeStrictly(check);
+        QVERIFY2(faultWord(check.fault) == defectWord(defect.kind),
                  qPrintable(QString::fromStdString(code) + " is " +
                             QString::fromLatin1(faultWord(check.fault)) + ", not " +
                             QString::fromLatin1(defectWord(defect.kind))));
