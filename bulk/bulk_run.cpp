@@ -4,11 +4,11 @@
 #include "bulk/italy_directory.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+#include "core/civil_days.h"
+#include "generator/italy_shares.h"
 #include "output/progress_line.h"
 #include "output/read_files.h"
 #include "output/run_output.h"
-#include "core/civil_days.h"
-#include "generator/italy_shares.h"
 
 #include <sys/random.h>
 
@@ -94,11 +94,9 @@ int writeRun(const BulkOptions& options, const std::string& prologue, const std:
 
 int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const std::string directory = options.directory.value_or(programFolder + "/Comuni.mdb");
-    const std::vector<ReadFile> read = filesReadBy(directory);
-    if (const ReadFile* clash = outputAmong(options.output, read))
-        return fail("cannot write " +
-                    (options.output ? printable(*options.output) : std::string("standard output")) +
-                    ": it is " + clash->what);
+    if (const std::string clash = outputClash(options.output, filesReadBy(directory, false));
+        !clash.empty())
+        return fail(clash);
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};
     const int jobs = options.jobs.value_or(availableJobs());

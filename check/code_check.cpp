@@ -2,6 +2,7 @@
 
 #include "core/printable.h"
 #include "directory/check_places.h"
+#include "output/read_files.h"
 #include "output/record_text.h"
 #include "output/run_output.h"
 
@@ -411,7 +412,12 @@ int runCheck(const CheckOptions& options, const std::string& programFolder) {
     if (!today)
         return fail("LARVANTO_TODAY must be a date YYYY-MM-DD, not '" +
                     printable(std::getenv("LARVANTO_TODAY")) + "'");
-    auto loaded = CheckPlaces::load(options.directory.value_or(programFolder + "/Comuni.mdb"));
+    const std::string directory = options.directory.value_or(programFolder + "/Comuni.mdb");
+    if (const std::string clash =
+            outputClash(options.output, filesReadBy(directory, options.codes.empty()));
+        !clash.empty())
+        return fail(clash);
+    auto loaded = CheckPlaces::load(directory);
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);
     const CheckPlaces& places = std::get<CheckPlaces>(loaded);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Where a bulk run writes and how it ends: FILE complete or untouched, through links, in place
-for devices and FIFOs; outputs that are refused before the first person; a closed pipe; signals,
+for devices and FIFOs; outputs that are refused before the first person (of --check too); a closed pipe; signals,
 handled or not, with one thread and with eight, with and without unnamed files; the progress line;
 directories that are unfit, locked or at the limits.
 
@@ -464,8 +464,10 @@ def output_is_read(work):
           "a writer keeps a directory in WAL mode")
 
     directory = "the directory file this run reads"
-    program = [at("larvanto"), "--count", "5"]
-    cases = [  # what, arguments after --count 5, the reason, where standard output goes
+    # A directory whose -journal, -wal and -shm do not exist yet: a FILE of such a name would be
+    # taken by SQLite for a journal at the next run, of either mode.
+    shutil.copyfile(DIRECTORY, at("plain.mdb"))
+    cases = [  # what, arguments, the reason
         ("FILE is the directory", ["--directory", "c1.mdb", "--output", "c1.mdb"], directory),
         ("FILE is a symbolic link to the directory",
          ["--directory", "c1.mdb", "--output", "link.mdb"], directory),
@@ -483,13 +485,51 @@ def output_is_read(work):
                                                "wal.mdb-shm"],
          "the -shm file of the directory"),
     ]
-    for what, arguments, reason in cases:
-        refused(program + arguments, folder, what, "it is " + reason, cwd=folder)
-    for what, output in (("standard output", []), ("/dev/stdout", ["--output", "/dev/stdout"])):
-        with open(at("c1.mdb"), "ab") as appended:
-            refused(program + ["--directory", "c1.mdb"] + output, folder,
-                    f"{what} appends to the directory", "it is " + directory, cwd=folder,
-                    stdout=appended)
+    for suffix in ("-journal", "-wal", "-shm"):
+        cases += [
+            (f"FILE is the {suffix} of the directory, not there yet",
+             ["--directory", "plain.mdb", "--output", "plain.mdb" + suffix],
+             f"the {suffix} file of the directory"),
+            (f"FILE is the {suffix} of the directory through a link, not there yet",
+             ["--directory", "link.mdb", "--output", at("c1.mdb" + suffix)],
+             f"the {suffix} file of the directory"),
+        ]
+    os.symlink("plain.mdb-journal", at("to-journal"))
+    cases.append(("FILE is a dangling link to the -journal of the directory",
+                  ["--directory", "plain.mdb", "--output", "to-journal"],
+                  "the -journal file of the directory"))
+    modes = (("--count", [at("larvanto"), "--count", "5"]),
+             ("--check", [at("larvanto"), "--check", "RSSMRC77C05H501S"]))
+    for mode, program in modes:
+        for what, arguments, reason in cases:
+            refused(program + arguments, folder, f"{mode}: {what}", "it is " + reason, cwd=folder)
+        for what, output in (("standard output", []), ("/dev/stdout", ["--output", "/dev/stdout"])):
+            with open(at("c1.mdb"), "ab") as appended:
+                refused(program + ["--directory", "c1.mdb"] + output, folder,
+                        f"{mode}: {what} appends to the directory", "it is " + directory,
+                        cwd=folder, stdout=appended)
+    # The checker reads standard input: an output that is that file would feed on itself.
+    codes = b"RSSMRC77C05H501S\n"
+    open(at("codes.txt"), "wb").write(codes)
+    os.link(at("codes.txt"), at("codes-hard.txt"))
+    checker = [at("larvanto"), "--check", "--directory", "c1.mdb"]
+    for what, output, reason in (
+            ("--output is the file standard input reads", ["--output", "codes.txt"], "codes.txt"),
+            ("--output is a hard link to it", ["--output", "codes-hard.txt"], "codes-hard.txt"),
+            ("--output /dev/stdin", ["--output", "/dev/stdin"], "/dev/stdin")):
+        with open(at("codes.txt"), "rb") as given:
+            refused(checker + output, folder, f"--check: {what}",
+                    f"cannot write {reason}: it is the file standard input reads", cwd=folder,
+                    stdin=given)
+    with open(at("codes.txt"), "rb") as given, open(at("codes.txt"), "ab") as appended:
+        refused(checker, folder, "--check: standard output appends to the file standard input "
+                "reads", "cannot write standard output: it is the file standard input reads",
+                cwd=folder, stdin=given, stdout=appended)
+    with open(at("codes.txt"), "rb") as given:
+        result = subprocess.run(checker + ["--output", "codes.txt", "RSSMRC77C05H501S"],
+                                stdin=given, capture_output=True, cwd=folder, timeout=60)
+    check(result.returncode == 0 and open(at("codes.txt"), "rb").read().count(b"\n") == 2,
+          "--check with codes on the command line does not read standard input: FILE is written")
     writer.communicate(b"\n", timeout=60)
 
 
