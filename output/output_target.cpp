@@ -1,6 +1,7 @@
 #include "output/output_target.h"
 
 #include "core/printable.h"
+#include "output/exit_signals.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -168,11 +169,20 @@ std::string whyNotReplaceable(const std::string& final, const struct stat* file)
     if (attributesOf(final) & STATX_ATTR_APPEND)
         return "it is append-only (chattr +a)";
     const uid_t self = geteuid();
-    if ((info.st_mode & S_ISVTX) && file->st_uid != self && info.st_uid != self &&
-        !ownsEveryFile())
+    if ((info.st_mode & S_ISVTX) && file->st_uid != self && info.st_uid != self && !ownsEveryFile())
         return "it belongs to another user, and its folder has the sticky bit (as /tmp has), "
                "where only the file's owner may replace it";
     return {};
+}
+
+// Removes a named temporary file, and the exit signals' note of it.
+void dropNamed(std::string& temporary) {
+    if (temporary.empty())
+        return;
+    const exit_signals::Hold hold;
+    unlink(temporary.c_str());
+    exit_signals::setTemporaryFile(nullptr);
+    temporary.clear();
 }
 
 mode_t currentUmask() {
@@ -189,9 +199,8 @@ OutputTarget::OutputTarget(int fd, std::string name, std::string final, std::str
       temporary_(std::move(temporary)) {}
 
 OutputTarget::OutputTarget(OutputTarget&& other) noexcept
-    : fd_(other.fd_), owned_(other.owned_), unnamed_(other.unnamed_),
-      name_(std::move(other.name_)), final_(std::move(other.final_)),
-      temporary_(std::move(other.temporary_)) {
+    : fd_(other.fd_), owned_(other.owned_), unnamed_(other.unnamed_), name_(std::move(other.name_)),
+      final_(std::move(other.final_)), temporary_(std::move(other.temporary_)) {
     other.fd_ = -1;
     other.owned_ = false;
     other.unnamed_ = false;
@@ -253,18 +262,20 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
     if (fd == -2)
         return failure("cannot create a file beside", final, errno);
     if (!unnamed) {
-        // A named file, which only the signals that the run handles remove.
+        // A named file, which only the signals that the run handles remove: it is theirs to
+        // remove before one of them can come. Only here are they held while the output opens;
+        // opening a FIFO waits for its reader, and the signals still end the run meanwhile.
+        const exit_signals::Hold hold;
         temporary = temporaryPattern(final);
         fd = mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
             return failure("cannot create a file beside", final, errno);
+        exit_signals::setTemporaryFile(temporary.c_str());
     }
     // Refused now, rather than once every person is written.
-    if (const std::string why = whyNotReplaceable(final, exists ? &named : nullptr);
-        !why.empty()) {
+    if (const std::string why = whyNotReplaceable(final, exists ? &named : nullptr); !why.empty()) {
         close(fd);
-        if (!unnamed)
-            unlink(temporary.c_str());
+        dropNamed(temporary);
         return "cannot replace " + printable(final) + ": " + why;
     }
     // The new file gets the mode (and, where allowed, the owner) of the one it replaces, or what
@@ -350,10 +361,7 @@ std::string OutputTarget::replace() {
 }
 
 void OutputTarget::abandon() {
-    if (!temporary_.empty()) {
-        unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    dropNamed(temporary_);
     if (owned_ && fd_ >= 0)
         close(fd_);
     fd_ = -1;

@@ -9,7 +9,7 @@
 // place at the end; through symbolic links, the file they name is the one replaced. The new file
 // has no name until then (O_TMPFILE), so nothing is left of it however the run ends; where the
 // file system has no such files it has a temporary name, removed on failure and by the handled
-// signals. A FILE that
+// signals (exit_signals.h), which know it from the moment it exists. A FILE that
 // exists and is anything else (a device such as /dev/null, a FIFO, /dev/stdout on a terminal or a
 // pipe), or stands for one of the process's descriptors (/dev/stdout on a file), is written in
 // place and never replaced.

@@ -8,16 +8,9 @@
 
 std::variant<OutputTarget, std::string> openRunOutput(const std::optional<std::string>& file) {
     exit_signals::install();
-    // A signal between creating the temporary file and registering it would leave it behind.
-    const exit_signals::Hold hold;
     if (!file)
         return OutputTarget::standardOutput();
-    auto opened = OutputTarget::open(*file);
-    if (auto* target = std::get_if<OutputTarget>(&opened)) {
-        if (!target->temporaryPath().empty())
-            exit_signals::setTemporaryFile(target->temporaryPath().c_str());
-    }
-    return opened;
+    return OutputTarget::open(*file);
 }
 
 std::string closeRunOutput(OutputTarget& target, const std::optional<std::string>& file,
@@ -32,8 +25,8 @@ std::string closeRunOutput(OutputTarget& target, const std::optional<std::string
             exit_signals::dieOfClosedPipe();
         if (writeError == 0)
             return {};
-        return "cannot write " + (file ? printable(*file) : std::string("standard output")) +
-               ": " + std::strerror(writeError);
+        return "cannot write " + (file ? printable(*file) : std::string("standard output")) + ": " +
+               std::strerror(writeError);
     }
     // A signal while the file is synced still removes it; from the rename on, FILE is whole.
     std::string failed = target.finish();

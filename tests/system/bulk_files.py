@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Where a bulk run writes and how it ends: FILE complete or untouched, through links, in place
-for devices and FIFOs; outputs that are refused before the first person (of --check too); a closed pipe; signals,
+for devices and FIFOs, whose wait for a reader the signals end; outputs that are refused before the first person (of --check too); a closed pipe; signals,
 handled or not, with one thread and with eight, with and without unnamed files; the progress line;
 directories that are unfit, locked or at the limits.
 
@@ -263,6 +263,35 @@ def no_unnamed_files(work):
           "without unnamed files the whole run lands in FILE")
     interrupted(work, (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGUSR1,
                        signal.SIGALRM), " without unnamed files", environment)
+
+
+def blocked_in_open(pid):
+    """True while the process waits in open() for the reader of a FIFO."""
+    try:
+        return open(f"/proc/{pid}/wchan").read() in ("wait_for_partner", "fifo_open")
+    except OSError:
+        return False
+
+
+def fifo_without_reader(work):
+    """A FIFO that nobody reads yet: the run waits for a reader, and the signals that end a run
+    still end it while it waits."""
+    fifo = os.path.join(work, "fifo")
+    os.mkfifo(fifo)
+    for mode in (["--count", "5"], ["--check", "RSSMRC77C05H501S"]):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            process = subprocess.Popen(larvanto(*mode, "--output", fifo), stderr=subprocess.PIPE)
+            waiting = wait_for(lambda: blocked_in_open(process.pid))
+            process.send_signal(number)
+            try:
+                error = process.communicate(timeout=10)[1]
+            except subprocess.TimeoutExpired:
+                process.kill()
+                error = process.communicate()[1]
+            check(waiting and process.returncode == -number and error == b"" and
+                  stat.S_ISFIFO(os.stat(fifo).st_mode) and os.listdir(work) == ["fifo"],
+                  f"{mode[0]} waiting for the reader of a FIFO ends by "
+                  f"{signal.Signals(number).name}, the FIFO stays")
 
 
 def closed_pipe():
@@ -669,6 +698,8 @@ def main():
                            signal.SIGUSR1, signal.SIGALRM), "")
     with tempfile.TemporaryDirectory() as work:
         no_unnamed_files(work)
+    with tempfile.TemporaryDirectory() as work:
+        fifo_without_reader(work)
     closed_pipe()
     progress()
     with tempfile.TemporaryDirectory() as work:
