@@ -4,9 +4,10 @@ for devices and FIFOs, whose wait for a reader the signals end; outputs that are
 handled or not, with one thread and with eight, with and without unnamed files; the progress line;
 directories that are unfit, locked or at the limits.
 
-  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES
+  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES NO_THREADS
 
-NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFILE.
+NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFILE; NO_THREADS,
+one that grants it only NO_THREADS_AFTER threads.
 """
 import hashlib
 import os
@@ -24,7 +25,7 @@ import tempfile
 import threading
 import time
 
-PROGRAM, DIRECTORY, NO_UNNAMED_FILES = sys.argv[1:4]
+PROGRAM, DIRECTORY, NO_UNNAMED_FILES, NO_THREADS = sys.argv[1:5]
 FAILED = []
 ENDLESS = "1000000000000"
 
@@ -244,10 +245,7 @@ def interrupted(work, signals, what, environment=None):
 def no_unnamed_files(work):
     """Where the file system has no unnamed files, the new file has a name until it takes FILE's
     place: the whole run still lands in FILE, and the handled signals remove it (SIGKILL cannot)."""
-    # A build with AddressSanitizer wants its runtime first; the library is fine after it.
-    asan = os.environ.get("ASAN_OPTIONS", "")
-    environment = dict(os.environ, LD_PRELOAD=NO_UNNAMED_FILES,
-                       ASAN_OPTIONS=asan + (":" if asan else "") + "verify_asan_link_order=0")
+    environment = preloaded(NO_UNNAMED_FILES)
     target = os.path.join(work, "persons.csv")
     process = subprocess.Popen(larvanto("--count", ENDLESS, "--output", target),
                                stderr=subprocess.PIPE, env=environment)
@@ -292,6 +290,104 @@ def fifo_without_reader(work):
                   stat.S_ISFIFO(os.stat(fifo).st_mode) and os.listdir(work) == ["fifo"],
                   f"{mode[0]} waiting for the reader of a FIFO ends by "
                   f"{signal.Signals(number).name}, the FIFO stays")
+
+
+def preloaded(library, **variables):
+    """The environment that loads library into the program."""
+    # A build with AddressSanitizer wants its runtime first; the library is fine after it.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    return dict(os.environ, LD_PRELOAD=library, **variables,
+                ASAN_OPTIONS=asan + (":" if asan else "") + "verify_asan_link_order=0")
+
+
+def new_cgroup(controller, settings):
+    """A cgroup of its own under the hierarchy that holds controller (v1, or v2 where the
+    controller is enabled below its root), with settings written; its folder, or None where none
+    can be made here (not root, or no such hierarchy writable)."""
+    for root, files in ((f"/sys/fs/cgroup/{controller}", "cgroup.procs"),
+                        ("/sys/fs/cgroup", "cgroup.subtree_control")):
+        try:
+            if controller not in (open(os.path.join(root, files)).read().split()
+                                  if files.endswith("control") else [controller]):
+                continue
+            if not os.path.exists(os.path.join(root, "cgroup.procs")):
+                continue
+            folder = os.path.join(root, f"larvanto-test-{os.getpid()}-{controller}")
+            os.mkdir(folder)
+        except OSError:
+            continue
+        try:
+            for name, value in settings.items():
+                open(os.path.join(folder, name), "w").write(value)
+        except OSError:
+            os.rmdir(folder)
+            continue
+        return folder
+    return None
+
+
+def joining(folder, then=None):
+    """A preexec_fn that moves the new process into the cgroup folder."""
+    def join():
+        open(os.path.join(folder, "cgroup.procs"), "w").write(str(os.getpid()))
+        if then:
+            then()
+    return join
+
+
+def address_space(limit):
+    def set_limit():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return set_limit
+
+
+def starts_under(preexec):
+    """Whether a small run works under the limit at all: a sanitizer's runtime wants terabytes of
+    address space before the program's first line."""
+    result = subprocess.run(larvanto("--count", "1", "--jobs", "1"), capture_output=True,
+                            timeout=60, preexec_fn=preexec)
+    return result.returncode == 0
+
+
+def no_threads(work):
+    """Threads the system will not grant, whether a limit or the memory for their stacks: one
+    line and exit 1 before the first person, FILE untouched, nothing on standard output."""
+    target = os.path.join(work, "persons.csv")
+    open(target, "wb").write(b"old\n")
+    thread = "cannot start a thread: Resource temporarily unavailable"
+    endless = ["--count", ENDLESS]
+    runs = [  # what, the options, the environment, the preexec_fn
+        ("no thread at all, --jobs 1", endless + ["--jobs", "1"], preloaded(NO_THREADS), None),
+        ("no thread at all, --jobs 8", endless + ["--jobs", "8"], preloaded(NO_THREADS), None),
+        ("the third thread refused, --jobs 8", endless + ["--jobs", "8"],
+         preloaded(NO_THREADS, NO_THREADS_AFTER="2"), None),
+        ("the third thread refused, --jobs 8 --population italy --unique",
+         ["--count", "1000000", "--jobs", "8", "--population", "italy", "--unique"],
+         preloaded(NO_THREADS, NO_THREADS_AFTER="2"), None),
+    ]
+    small = address_space(400 << 20)
+    if starts_under(small):
+        runs.append(("ulimit -v of 400 MiB, --jobs 256", endless + ["--jobs", "256"], None,
+                     small))
+    else:
+        print("-- SKIPPED: ulimit -v: the program does not start under 400 MiB of address space "
+              "(a sanitizer build)")
+    folder = new_cgroup("pids", {"pids.max": "3"})
+    if folder:
+        runs.append(("a cgroup's pids.max of 3, --jobs 8", endless + ["--jobs", "8"], None,
+                     joining(folder)))
+    else:
+        print("-- SKIPPED: pids.max: no cgroup can be made here (it needs root and a writable "
+              "cgroup hierarchy with the pids controller)")
+    try:
+        for what, options, environment, preexec in runs:
+            for output in ([], ["--output", target]):
+                refused(larvanto(*options, *output), work,
+                        f"{what}, {'FILE' if output else 'standard output'}",
+                        thread, env=environment, preexec_fn=small_files(preexec))
+    finally:
+        if folder:
+            os.rmdir(folder)
 
 
 def closed_pipe():
@@ -700,6 +796,8 @@ def main():
         no_unnamed_files(work)
     with tempfile.TemporaryDirectory() as work:
         fifo_without_reader(work)
+    with tempfile.TemporaryDirectory() as work:
+        no_threads(work)
     closed_pipe()
     progress()
     with tempfile.TemporaryDirectory() as work:
