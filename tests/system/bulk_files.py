@@ -390,6 +390,55 @@ def no_threads(work):
             os.rmdir(folder)
 
 
+def meminfo(name):
+    for line in open("/proc/meminfo"):
+        if line.startswith(name + ":"):
+            return int(line.split()[1]) * 1024
+    return 0
+
+
+def unique_beyond_room(work):
+    """--unique whose table is more than the process may really have is refused before the first
+    person, naming what bounds it: the table's pages are had only as it fills, so a run admitted
+    by the machine's memory alone is killed far along."""
+    target = os.path.join(work, "persons.csv")
+    open(target, "wb").write(b"old\n")
+    runs = []  # what, --count, the preexec_fn, the reason
+    limited = address_space(1 << 30)
+    if starts_under(limited):
+        runs.append(("ulimit -v of 1 GiB", "200000000", limited,
+                     "more than the 0.9 GiB of address space its limit (ulimit -v) leaves it"))
+    else:
+        print("-- SKIPPED: --unique under ulimit -v: the program does not start under 1 GiB of "
+              "address space (a sanitizer build)")
+    folder = new_cgroup("memory", {"memory.limit_in_bytes": str(600 << 20)}) or \
+        new_cgroup("memory", {"memory.max": str(600 << 20)})
+    if folder:
+        runs.append(("a memory cgroup of 600 MiB", "200000000", joining(folder),
+                     "its memory cgroup leaves it"))
+    else:
+        print("-- SKIPPED: --unique in a memory cgroup: none can be made here (it needs root and "
+              "a writable cgroup hierarchy with the memory controller)")
+    total, available = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES"), \
+        meminfo("MemAvailable")
+    if total - available > 1 << 30:
+        # Halfway between what is free and what the machine has.
+        persons = (available + (total - available) // 2) // 10  # 10 bytes a person
+        runs.append(("more than the memory available now", str(persons), None, "more than the "))
+    else:
+        print("-- SKIPPED: --unique beyond the memory available: less than 1 GiB of this machine's "
+              "memory is in use")
+    try:
+        for what, count, preexec, reason in runs:
+            for options in ([], ["--population", "italy"]):
+                refused(larvanto("--count", count, "--unique", *options, "--output", target),
+                        work, f"--unique {' '.join(options)} with {what}", reason,
+                        preexec_fn=small_files(preexec))
+    finally:
+        if folder:
+            os.rmdir(folder)
+
+
 def closed_pipe():
     for jobs in ("1", "8"):
         for fmt in ("csv", "json"):
@@ -798,6 +847,8 @@ def main():
         fifo_without_reader(work)
     with tempfile.TemporaryDirectory() as work:
         no_threads(work)
+    with tempfile.TemporaryDirectory() as work:
+        unique_beyond_room(work)
     closed_pipe()
     progress()
     with tempfile.TemporaryDirectory() as work:
