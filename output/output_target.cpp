@@ -152,6 +152,19 @@ std::uint64_t attributesOf(const std::string& path) {
     return info.stx_attributes & info.stx_attributes_mask;
 }
 
+// Whether something is mounted on path (a file bind-mounted over it): its mount is not its
+// folder's, and a rename onto a mount point fails with EBUSY.
+bool mountedOn(const std::string& path, const std::string& folder) {
+    struct statx file {};
+    struct statx parent {};
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
+        statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &parent) != 0)
+        return false;
+    if ((file.stx_mask & STATX_MNT_ID) && (parent.stx_mask & STATX_MNT_ID))
+        return file.stx_mnt_id != parent.stx_mnt_id;
+    return file.stx_dev_major != parent.stx_dev_major || file.stx_dev_minor != parent.stx_dev_minor;
+}
+
 // Why the rename at the end could not put a new file in final's place (file the stat of final,
 // when it exists), or empty. The folder's write permission is proven by the new file in it.
 std::string whyNotReplaceable(const std::string& final, const struct stat* file) {
@@ -164,6 +177,8 @@ std::string whyNotReplaceable(const std::string& final, const struct stat* file)
         return "its folder is append-only (chattr +a)";
     if (!file)
         return {};
+    if (mountedOn(final, folder))
+        return "something is mounted on it (a bind mount), and no file can take its place";
     if (attributesOf(final) & STATX_ATTR_IMMUTABLE)
         return "it is immutable (chattr +i)";
     if (attributesOf(final) & STATX_ATTR_APPEND)

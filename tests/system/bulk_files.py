@@ -614,6 +614,31 @@ def replace_refused(work):
             chattr("-" + flag[1:], path)
 
 
+def mounted_over(work):
+    """A FILE with a file bind-mounted over it cannot be replaced (rename gives EBUSY): refused
+    before the first person, in either mode, FILE and what is mounted on it untouched."""
+    folder = os.path.join(work, "mounted")
+    os.mkdir(folder)
+    target, source = os.path.join(folder, "persons.csv"), os.path.join(work, "source.csv")
+    open(target, "wb").write(b"old\n")
+    open(source, "wb").write(b"mounted\n")
+    if subprocess.run(["mount", "--bind", source, target], capture_output=True).returncode != 0:
+        print("-- SKIPPED: a bind-mounted FILE: mount --bind is refused here (it needs root)")
+        return
+    try:
+        codes = os.path.join(work, "codes.txt")
+        open(codes, "wb").write(b"RSSMRC77C05H501S\n" * 200_000)
+        for mode, stdin in ((["--count", ENDLESS], None), (["--check"], codes)):
+            with open(stdin or os.devnull, "rb") as given:
+                refused(larvanto(*mode, "--output", target), folder,
+                        f"{mode[0]}: a FILE that a file is bind-mounted over",
+                        f"cannot replace {target}: something is mounted on it",
+                        preexec_fn=small_files(), stdin=given)
+        check(open(source, "rb").read() == b"mounted\n", "what is mounted on FILE is untouched")
+    finally:
+        subprocess.run(["umount", target])
+
+
 def output_is_read(work):
     """An output that is a file the run reads is refused before anything is written."""
     folder = os.path.join(work, "reads")
@@ -855,6 +880,8 @@ def main():
         output_is_read(work)
     with tempfile.TemporaryDirectory() as work:
         replace_refused(work)
+    with tempfile.TemporaryDirectory() as work:
+        mounted_over(work)
     with tempfile.TemporaryDirectory() as work:
         unfit_directories(work)
     with tempfile.TemporaryDirectory() as work:
