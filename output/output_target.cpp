@@ -2,6 +2,7 @@
 
 #include "core/printable.h"
 #include "output/exit_signals.h"
+#include "output/last_step.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -113,26 +114,6 @@ int unnamedFileIn(const std::string& folder) {
         return -1;
     }
     return fd;
-}
-
-// Links the unnamed file fd under a new name from pattern; the name, or empty (errno set).
-std::string linkUnder(int fd, const std::string& pattern) {
-    static constexpr char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string from = descriptorPath(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6] = {};
-        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return {};
-        std::string name = pattern;
-        for (std::size_t i = 0; i < sizeof random; ++i)
-            name[name.size() - sizeof random + i] = letters[random[i] % (sizeof letters - 1)];
-        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return name;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
 }
 
 // CAP_FOWNER, which lets root (and a process given it) replace anyone's file in a sticky folder.
@@ -356,15 +337,19 @@ std::string OutputTarget::replace() {
     if (final_.empty() || (fd_ < 0 && temporary_.empty()))
         return {};
     if (unnamed_) {
-        // A name of its own first: linkat cannot replace FILE, rename can, in one step.
-        temporary_ = linkUnder(fd_, temporaryPattern(final_));
-        if (temporary_.empty()) {
-            const int error = errno;
+        // A new FILE: the unnamed file takes its name in one step, and never has another. An
+        // existing one (linkat does not replace a name) takes it in two that leave no name behind.
+        const std::string from = descriptorPath(fd_);
+        int error = 0;
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, final_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            error = errno == EEXIST ? linkOver(fd_, temporaryPattern(final_), final_) : errno;
+        if (error != 0) {
             abandon();
             return failure("cannot replace", final_, error);
         }
-        if (std::string failed = closeOwn(); !failed.empty())
-            return failed;
+        // The file is in place and was synced: its close has nothing left to report.
+        close(std::exchange(fd_, -1));
+        return {};
     }
     if (rename(temporary_.c_str(), final_.c_str()) != 0) {
         const int error = errno;

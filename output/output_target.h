@@ -33,8 +33,9 @@ public:
     // Writes all of data; 0 or the errno of the failure.
     int write(std::string_view data);
     // Makes the output final in two steps: finish() syncs the new file (or closes a FILE written
-    // in place), replace() puts it in FILE's place with one rename, an unnamed file after linking
-    // it under a temporary name. The error is a one-line message; the new file is then gone.
+    // in place), replace() puts it in FILE's place: a named file with one rename, an unnamed one
+    // by linking it to FILE's name when FILE is new, else as linkOver (last_step.h) does. The
+    // error is a one-line message; the new file is then gone.
     std::string finish();
     std::string replace();
     // Drops a temporary file.

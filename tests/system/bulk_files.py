@@ -4,10 +4,11 @@ for devices and FIFOs, whose wait for a reader the signals end; outputs that are
 handled or not, with one thread and with eight, with and without unnamed files; the progress line;
 directories that are unfit, locked or at the limits.
 
-  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES NO_THREADS
+  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES NO_THREADS KILL_AT_RENAME
 
 NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFILE; NO_THREADS,
-one that grants it only NO_THREADS_AFTER threads.
+one that grants it only NO_THREADS_AFTER threads; KILL_AT_RENAME, one that sends the program
+SIGKILL as its first rename begins.
 """
 import hashlib
 import os
@@ -25,7 +26,7 @@ import tempfile
 import threading
 import time
 
-PROGRAM, DIRECTORY, NO_UNNAMED_FILES, NO_THREADS = sys.argv[1:5]
+PROGRAM, DIRECTORY, NO_UNNAMED_FILES, NO_THREADS, KILL_AT_RENAME = sys.argv[1:6]
 FAILED = []
 ENDLESS = "1000000000000"
 
@@ -240,6 +241,30 @@ def interrupted(work, signals, what, environment=None):
                       folder_state(work) == before,
                       f"{signal.Signals(number).name} with --jobs {jobs}{what}: FILE "
                       f"{'untouched' if exists else 'never made'}, the folder as it was")
+
+
+def killed_at_the_last_step(work):
+    """SIGKILL between linking the unnamed file under a name and the rename that takes that name
+    away: nothing is left beside FILE, which holds the whole run; a new FILE is linked in one step
+    that has no such moment."""
+    target = os.path.join(work, "persons.csv")
+    for mode in (["--count", "500", "--seed", "3"], ["--check", "RSSMRC77C05H501S"]):
+        whole = expected(*mode)
+        for exists in (False, True):
+            if exists:
+                open(target, "wb").write(b"old\n")
+            elif os.path.exists(target):
+                os.unlink(target)
+            result = subprocess.run(larvanto(*mode, "--output", target), capture_output=True,
+                                    timeout=60, env=preloaded(KILL_AT_RENAME),
+                                    preexec_fn=no_core_file)
+            settled = wait_for(lambda: leftovers(work, "persons.csv") == [] and
+                               os.path.exists(target) and open(target, "rb").read() == whole,
+                               limit=5)
+            # A new FILE has no rename to be killed at; an existing one is killed in the middle.
+            check(settled and result.returncode == (-signal.SIGKILL if exists else 0),
+                  f"{mode[0]}, {'an existing' if exists else 'a new'} FILE, SIGKILL as the rename "
+                  f"begins: FILE whole, nothing beside it ({os.listdir(work)})")
 
 
 def no_unnamed_files(work):
@@ -866,6 +891,8 @@ def main():
         # Handled or not, even SIGKILL: the new file has no name until the end.
         interrupted(work, (signal.SIGINT, signal.SIGTERM, signal.SIGKILL, signal.SIGQUIT,
                            signal.SIGUSR1, signal.SIGALRM), "")
+    with tempfile.TemporaryDirectory() as work:
+        killed_at_the_last_step(work)
     with tempfile.TemporaryDirectory() as work:
         no_unnamed_files(work)
     with tempfile.TemporaryDirectory() as work:
