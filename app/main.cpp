@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "output/standard_streams.h"
 
 #include <cstdio>
 #include <new>
@@ -7,6 +8,7 @@
 // Memory or a thread that cannot be had where no one looks for it: one line, as for any other
 // resource, never an abort.
 int main(int argc, char* argv[]) {
+    holdClosedStandardStreams();
     try {
         return runCommandLine(argc, argv);
     } catch (const std::bad_alloc&) {

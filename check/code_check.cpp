@@ -5,6 +5,7 @@
 #include "output/read_files.h"
 #include "output/record_text.h"
 #include "output/run_output.h"
+#include "output/standard_streams.h"
 
 #include <unistd.h>
 
@@ -417,6 +418,8 @@ int runCheck(const CheckOptions& options, const std::string& programFolder) {
             outputClash(options.output, filesReadBy(directory, options.codes.empty()));
         !clash.empty())
         return fail(clash);
+    if (options.codes.empty() && standardStreamWasClosed(STDIN_FILENO))
+        return fail("cannot read standard input: it is closed");
     auto loaded = CheckPlaces::load(directory);
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);

@@ -2,12 +2,17 @@
 
 #include "core/printable.h"
 #include "output/exit_signals.h"
+#include "output/standard_streams.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 std::variant<OutputTarget, std::string> openRunOutput(const std::optional<std::string>& file) {
     exit_signals::install();
+    if (!file && standardStreamWasClosed(STDOUT_FILENO))
+        return std::string("cannot write standard output: it is closed");
     if (!file)
         return OutputTarget::standardOutput();
     return OutputTarget::open(*file);
