@@ -1,7 +1,7 @@
 #include "bulk/bulk_run.h"
 
-#include "bulk/bulk_directory.h"
-#include "bulk/italy_directory.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "core/civil_days.h"

@@ -1,4 +1,4 @@
-#include "bulk/bulk_directory.h"
+#include "generator/birthplace_source.h"
 #include "directory/check_places.h"
 #include "check/code_check.h"
 #include "bulk/person_format.h"
