@@ -39,6 +39,10 @@ private:
     sigset_t previous_;
 };
 
+std::string noMemory() {
+    return std::string("cannot have the memory for the run: ") + std::strerror(ENOMEM);
+}
+
 } // namespace
 
 void TaskBytes::reserve(std::size_t capacity) {
@@ -114,7 +118,7 @@ TasksEnd makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, con
             slot.bytes.reserve(bufferBytes);
         makers.reserve(threads);
     } catch (const std::bad_alloc&) {
-        return {false, std::string("cannot have the memory for the run: ") + std::strerror(ENOMEM)};
+        return {false, noMemory()};
     }
 
     const auto worker = [&](bool first) {
@@ -136,7 +140,7 @@ TasksEnd makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, con
                 slot.bytes.clear();
                 make(task, slot.bytes, stop);
             } catch (const std::bad_alloc&) {
-                fail(std::string("cannot have the memory for the run: ") + std::strerror(ENOMEM));
+                fail(noMemory());
                 madeOne.notify_all();
                 wroteOne.notify_all();
                 return;
@@ -176,7 +180,7 @@ TasksEnd makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, con
         try {
             goOn = write(task, slot.bytes);
         } catch (const std::bad_alloc&) {
-            fail(std::string("cannot have the memory for the run: ") + std::strerror(ENOMEM));
+            fail(noMemory());
         }
         {
             const std::lock_guard lock(mutex);
