@@ -76,9 +76,8 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     auto& comuni = other.names;
     if (!comuni)
         return unusable(comuni.error().description);
-    auto& figures = other.populations;
-
-    const larvanto::Populations& populations = *figures.value();
+    const larvanto::Populations& populations = *other.populations.value();
+    const ItalyFigures& figures = italyFigures();
     // Today's names by code, looked up through the codes' bytes as numbers: sorting thousands of
     // strings would take longer than reading them.
     const auto& todaysNames = comuni.value();
@@ -106,11 +105,12 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
         place.begin = daysOf(row.days.begin);
         place.end = daysOf(row.days.end);
         if (row.kind == 'S') {
-            place.weight = 1;
+            place.weight = figures.stateWeight(place.code);
             stateList.push_back(std::move(place));
             continue;
         }
         place.weight = populations.of(place.code).value_or(populations.median());
+        place.region = figures.regionOf(place.province).value_or(NoRegion);
         if (row.days.end == DayKey(StillExists)) {
             // The first row of Comuni with the code names it.
             const std::uint64_t key = codeKey(place.code);
@@ -121,13 +121,13 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
                 ++today;
             const bool named = today != byCode.end() && today->first == key;
             residences.push_back(
-                {named ? todaysNames[today->second].name : place.name, place.weight});
+                {named ? todaysNames[today->second].name : place.name, place.weight, place.region});
         }
         municipalityList.push_back(std::move(place));
     }
     residences.shrink_to_fit();
     auto tables = ItalyTables::make(std::move(municipalityList), std::move(stateList),
-                                    std::move(residences), italyNames(), settings);
+                                    std::move(residences), italyNames(), figures, settings);
     if (auto* error = std::get_if<std::string>(&tables))
         return unusable(*error);
     return tables;

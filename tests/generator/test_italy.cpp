@@ -49,19 +49,46 @@ std::vector<ItalyPlace> fixtureStates() {
 }
 
 std::vector<ItalyResidence> fixtureResidences() {
-    return {{"Marino", 3}, {"Ciampino", 1}};
+    return {{"Marino", 3, 0}, {"Ciampino", 1, 0}, {"Trento", 2, 1}};
 }
 
+// Residents alike at every age up to 199, women as 51.02 %; Croatia part of Yugoslavia until its
+// independence; two regions and two mobile prefixes.
+ItalyFigures fixtureFigures() {
+    ItalyFigures figures;
+    figures.men.assign(200, 4898);
+    figures.women.assign(200, 5102);
+    figures.handovers = {{"Z149", day("1991-06-25"), "Z118"}};
+    figures.regions = {"Lazio", "Trentino-Alto Adige"};
+    figures.mobilePrefixes = {320, 393};
+    return figures;
+}
+
+const ItalyFigures& theFixtureFigures() {
+    static const ItalyFigures figures = fixtureFigures();
+    return figures;
+}
+
+// women 0 for men only, 1,000,000 for women only, anything else for both by the residents'
+// counts; today is the last birth day.
 ItalySettings settingsOf(std::uint32_t women, std::uint32_t abroad, const QString& first,
                          const QString& last) {
-    return {women, abroad, day(first), day(last)};
+    ItalySettings settings;
+    settings.abroad = abroad;
+    settings.sameRegion = 850000;
+    settings.births.women = women > 0;
+    settings.births.men = women < 1000000;
+    settings.births.firstDay = day(first);
+    settings.births.lastDay = day(last);
+    settings.births.today = day(last);
+    return settings;
 }
 
 ItalyTables fixtureTables(const ItalySettings& settings,
                           std::vector<ItalyPlace> municipalities = fixtureMunicipalities(),
                           std::vector<ItalyPlace> states = fixtureStates()) {
     auto made = ItalyTables::make(std::move(municipalities), std::move(states), fixtureResidences(),
-                                  italyNames(), settings);
+                                  italyNames(), theFixtureFigures(), settings);
     if (auto* error = std::get_if<std::string>(&made))
         qFatal("fixture tables: %s", error->c_str());
     return std::get<ItalyTables>(std::move(made));
@@ -229,13 +256,14 @@ void TestItaly::percentages() {
     QCOMPARE(parsed ? int(*parsed) : -1, millionths);
 }
 
-// data/shares.tsv: ISTAT's 51.02 % women and 7.6 % born abroad.
+// data/shares.tsv: the UN's 10.7 % born abroad, and our 85 % living in the region of birth.
 void TestItaly::defaultSharesAreTheSourcesFigures() {
-    QCOMPARE(defaultItalyShares().women, std::uint32_t(510200));
-    QCOMPARE(defaultItalyShares().abroad, std::uint32_t(76000));
+    QCOMPARE(defaultItalyShares().abroad, std::uint32_t(107000));
+    QCOMPARE(defaultItalyShares().sameRegion, std::uint32_t(850000));
 }
 
-// A place is drawn on day D exactly when begin <= D < end.
+// A place is drawn on day D exactly when begin <= D < end; Croatia's weight goes to Yugoslavia
+// before its independence, though the archive counts Croatia from 1861.
 void TestItaly::birthplaceExistsOnTheDay_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("date");
@@ -252,7 +280,8 @@ void TestItaly::birthplaceExistsOnTheDay_data() {
         {"M420", "2019-02-02", true},  {"M272", "1974-10-14", false}, {"M272", "1974-10-15", true},
         {"M272", "1974-10-16", true},  {"E958", "1974-10-14", true},  {"E958", "2019-02-01", true},
         {"Z118", "2003-12-31", true},  {"Z118", "2004-01-01", false}, {"Z149", "2003-12-31", true},
-        {"Z149", "2004-01-01", true},  {"Z118", "1861-01-01", true},  {"Z149", "1960-06-01", true},
+        {"Z149", "2004-01-01", true},  {"Z118", "1861-01-01", true},  {"Z149", "1960-06-01", false},
+        {"Z118", "1960-06-01", true},  {"Z149", "1991-06-24", false}, {"Z149", "1991-06-25", true},
     };
     for (const auto& c : cases)
         QTest::addRow("%s on %s", c.code, c.date) << c.code << c.date << c.exists;
@@ -328,9 +357,10 @@ void TestItaly::tablesRefuseADayWithoutPlaces() {
     QFETCH(QString, message);
     // Only Lu: it exists from 1861-03-17 until 2019-02-01.
     std::vector<ItalyPlace> municipalities = {fixtureMunicipalities().front()};
-    auto made = ItalyTables::make(
-        municipalities, withStates ? fixtureStates() : std::vector<ItalyPlace>{},
-        fixtureResidences(), italyNames(), settingsOf(510200, std::uint32_t(abroad), first, last));
+    auto made =
+        ItalyTables::make(municipalities, withStates ? fixtureStates() : std::vector<ItalyPlace>{},
+                          fixtureResidences(), italyNames(), theFixtureFigures(),
+                          settingsOf(510200, std::uint32_t(abroad), first, last));
     const auto* error = std::get_if<std::string>(&made);
     QCOMPARE(error ? QString::fromStdString(*error) : QString(), message);
 }

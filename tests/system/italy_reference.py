@@ -2,15 +2,17 @@
 """An independent reading of the persons of --population italy, from the README, data/ and the tax
 code standard: nothing of the program is called or copied.
 
-  italy_reference.py DATA_DIR CSV [--women P] [--abroad P] [--born FROM-TO] [--tolerance SIGMAS]
-                     [--figures]
+  italy_reference.py DATA_DIR CSV [--sex M|F] [--abroad P] [--born FROM-TO] [--age MIN-MAX]
+                     [--tolerance SIGMAS] [--figures]
 
 Checks every row of a CSV run (with its header) on its own: the names against the lists of their
 sex, the birth date, the birthplace (a municipality or state that existed on the birth date, with
 the name, province and code data/places.tsv gives it), the mobile, the residence (a municipality of
 today and a street of the pool) and the tax code, worked here from the standard. Then, over the
-whole run: the share of women and of the born abroad against P, within SIGMAS standard deviations
-(default 5); every year of the range and no day after today; and, for a run of 100,000 persons or more, that birthplaces
+whole run: the share of women (by data/ages.tsv over the ages and years asked) and of the born
+abroad against P, within SIGMAS standard deviations (default 5); every year of the range that
+should hold 20 persons, no day after today and no age outside the range; and, for a run of
+100,000 persons or more, that birthplaces
 come by population: Rome, the municipalities of under 1,000 people and those that no longer exist
 each as often as their weights say, and at least 4,000 distinct birthplaces, among them ceased
 municipalities and ceased states. --figures prints the counts.
@@ -33,8 +35,7 @@ STREETS = ["Picasso", "Primavera", "Praga", "Montessori", "Broglio", "Euterpe", 
            "Autunno", "Di Maggio", "Abete", "Ariete", "Del Passero", "Cherubini", "Del Pinguino",
            "Paci", "Rossa", "Di Mezzo", "Moravia", "Tempesta", "Medusa", "Calente", "Einstein",
            "Fermi", "Volta", "Serpieri"]
-PREFIXES = [328, 347, 349, 329, 333, 338, 330, 340]
-MOBILE = re.compile(r"^(%s)-[0-8]{7}$" % "|".join(map(str, PREFIXES)))
+MOBILE_DIGITS = r"-[0-9]{7}$"
 ADDRESS = re.compile(r"^(.*) - Via (%s) ([1-9][0-9]{0,2})$" % "|".join(STREETS))
 STILL = "9999-12-31"
 
@@ -90,6 +91,9 @@ def tsv(path):
 class Data:
     def __init__(self, folder):
         self.places = tsv(f"{folder}/places.tsv")
+        prefixes = [row["prefix"] for row in tsv(f"{folder}/mobile_prefixes.tsv")]
+        self.mobile = re.compile(r"^(%s)%s" % ("|".join(prefixes), MOBILE_DIGITS))
+        self.ages = [(int(r["men"]), int(r["women"])) for r in tsv(f"{folder}/ages.tsv")]
         self.lives = {}
         for place in self.places:
             self.lives.setdefault(place["code"], []).append(place)
@@ -158,7 +162,7 @@ def check_row(row, data):
         return f"birthplace {name!r} {province!r} is not {place['name']!r} {place['province']!r}"
     if (place["kind"] == "S") != (province == "EE"):
         return f"province {province!r} of a {'state' if place['kind'] == 'S' else 'municipality'}"
-    if not MOBILE.match(mobile):
+    if not data.mobile.match(mobile):
         return f"mobile {mobile!r}"
     match = ADDRESS.match(address)
     if not match or not 1 <= int(match.group(3)) <= 200:
@@ -173,6 +177,39 @@ def check_row(row, data):
     return None
 
 
+def years_before(day, years):
+    try:
+        return day.replace(year=day.year - years)
+    except ValueError:  # 29 February in a common year
+        return day.replace(year=day.year - years, day=28)
+
+
+def age_on(born, today):
+    return today.year - born.year - ((today.month, today.day) < (born.month, born.day))
+
+
+def expected_births(data, sexes, first, last, youngest, oldest, today):
+    """The README's rule: each age on today's date weighs its residents of each sex, spread alike
+    over its days; the days outside the range asked are cut off. Weights by (sex, year of birth)."""
+    weights = {}
+    for age, counts in enumerate(data.ages):
+        if not youngest <= age <= oldest:
+            continue
+        begin = years_before(today, age + 1) + datetime.timedelta(days=1)
+        end = years_before(today, age)
+        days = (end - begin).days + 1
+        for sex, count in zip("MF", counts):
+            if sex not in sexes:
+                continue
+            day = max(begin, first)
+            while day <= min(end, last):
+                year_end = min(end, last, datetime.date(day.year, 12, 31))
+                share = ((year_end - day).days + 1) / days
+                weights[sex, day.year] = weights.get((sex, day.year), 0) + count * share
+                day = year_end + datetime.timedelta(days=1)
+    return weights
+
+
 def within(observed, expected, sd, sigmas):
     return abs(observed - expected) <= sigmas * sd
 
@@ -181,16 +218,24 @@ def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("data")
     parser.add_argument("csv")
-    parser.add_argument("--women", type=float, default=51.02)
-    parser.add_argument("--abroad", type=float, default=7.6)
-    parser.add_argument("--born", default="1940-2000")
+    parser.add_argument("--sex", default="MF")
+    parser.add_argument("--abroad", type=float, default=10.7)
+    parser.add_argument("--born", default=f"1900-{datetime.date.today().year}")
+    parser.add_argument("--age", default="0-150")
     parser.add_argument("--tolerance", type=float, default=5)
     parser.add_argument("--figures", action="store_true")
     args = parser.parse_args(argv[1:])
-    women, abroad, sigmas, figures = args.women / 100, args.abroad / 100, args.tolerance, args.figures
+    abroad, sigmas, figures = args.abroad / 100, args.tolerance, args.figures
     first, last = map(int, args.born.split("-"))
+    youngest, oldest = map(int, args.age.split("-"))
     data = Data(args.data)
-    today = datetime.date.today().isoformat()
+    today_date = datetime.date.today()
+    today = today_date.isoformat()
+    births = expected_births(data, args.sex, datetime.date(first, 1, 1),
+                             min(datetime.date(last, 12, 31), today_date), youngest, oldest,
+                             today_date)
+    all_births = sum(births.values())
+    women = sum(w for (sex, _), w in births.items() if sex == "F") / all_births
 
     with open(args.csv, encoding="utf-8", newline="") as f:
         rows = csv.reader(f)
@@ -219,6 +264,10 @@ def main(argv):
                 return 1
             female += sex == "F"
             years.add(int(birth[:4]))
+            age = age_on(datetime.date.fromisoformat(birth), today_date)
+            if not youngest <= age <= oldest:
+                print(f"line {number}: born {birth}, of age {age} today", file=sys.stderr)
+                return 1
             codes[code] = codes.get(code, 0) + 1
             if code.startswith("Z"):
                 born_abroad += 1
@@ -239,14 +288,10 @@ def main(argv):
     sd = math.sqrt(abroad * (1 - abroad) / n)
     if not within(born_abroad / n, abroad, sd, sigmas):
         failed.append(f"born abroad {born_abroad / n:.4%}, not {abroad:.2%}")
-    # Birth days are uniform from 1 January of the first year to 31 December of the last, or to
-    # today: every year that should hold 20 persons or more holds one.
-    start = datetime.date(first, 1, 1)
-    end = min(datetime.date(last, 12, 31), datetime.date.today())
-    days = (end - start).days + 1
+    # Every year that should hold 20 persons or more holds one.
     for year in range(first, last + 1):
-        in_year = (min(end, datetime.date(year, 12, 31)) - datetime.date(year, 1, 1)).days + 1
-        if year not in years and n * in_year / days >= 20:
+        in_year = sum(w for (_, y), w in births.items() if y == year) / all_births
+        if year not in years and n * in_year >= 20:
             failed.append(f"no person born in {year}")
     if not years <= set(range(first, last + 1)):
         failed.append(f"years {min(years)} to {max(years)}, outside {first}-{last}")
