@@ -12,13 +12,21 @@
 // each with its lines of data/names_added.tsv after it), with their weights.
 struct NameList {
     struct Name {
-        std::u16string text; // for the tax code: accented vowels as plain ones, as the registry reads
-        std::string utf8;    // as written out
+        std::u16string
+            text;         // for the tax code: accented vowels as plain ones, as the registry reads
+        std::string utf8; // as written out
         std::uint32_t weight = 0;
     };
     std::vector<Name> names;
     AliasTable draw; // over names, by weight
+    // Given names: a draw over names for each decade of birth from FirstNameDecade on, the last
+    // one serving every later year and the first every earlier one; none for surnames.
+    std::vector<AliasTable> byDecade;
+
+    const AliasTable& forYear(int year) const;
 };
+
+inline constexpr int FirstNameDecade = 1900;
 
 struct ItalyNames {
     NameList female;
@@ -26,7 +34,12 @@ struct ItalyNames {
     NameList surnames;
 };
 
-// Parsed once, on the first call; the lists are checked by the tests, so a fault in them is a
+// A name as written (UTF-8) with its text for the tax code, weight 0; a name that is empty, has
+// spaces around it or is not UTF-8 text throws std::runtime_error naming what and line.
+NameList::Name parseName(std::string_view text, std::string_view what, std::size_t line);
+
+// Parsed once, on the first call, with the given names weighed by their generation
+// (italy_generations.h); the lists are checked by the tests, so a fault in them is a
 // fault of the build and throws std::runtime_error naming the line.
 const ItalyNames& italyNames();
 

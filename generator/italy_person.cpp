@@ -243,7 +243,7 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
 
     const ItalyNames& names = tables.names();
     const NameList& given = person.female ? names.female : names.male;
-    person.givenName = given.draw.draw(source.bits());
+    person.givenName = given.forYear(person.birthDate.year).draw(source.bits());
     person.surname = names.surnames.draw.draw(source.bits());
 
     // Every digit alike: 10^7 numbers from the high half, the prefix from the low.

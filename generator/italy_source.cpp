@@ -1,7 +1,7 @@
 #include "generator/italy_source.h"
 
-#include "core/printable.h"
 #include "core/civil_days.h"
+#include "core/printable.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 

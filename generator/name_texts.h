@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// The name lists, the shares and the figures of data/, compiled into the program (cmake/EmbedText.cmake), each
-// the bytes of its file.
+// The name lists, the shares and the figures of data/, compiled into the program
+// (cmake/EmbedText.cmake), each the bytes of its file.
 extern const std::string_view givenNamesFemaleTsv;
 extern const std::string_view givenNamesMaleTsv;
 extern const std::string_view surnamesTsv;
@@ -14,3 +14,6 @@ extern const std::string_view countriesTsv;
 extern const std::string_view stateHandoversTsv;
 extern const std::string_view regionsTsv;
 extern const std::string_view mobilePrefixesTsv;
+extern const std::string_view newbornNamesFemaleTsv;
+extern const std::string_view newbornNamesMaleTsv;
+extern const std::string_view recentNamesTsv;

@@ -112,6 +112,11 @@ class Data:
                                 ("surnames", "surnames")]:
             self.names[list_name] = {row["name"] for row in tsv(f"{folder}/{file}.tsv")}
             self.names[list_name] |= {row["name"] for row in added if row["list"] == list_name}
+        for sex, list_name in [("F", "female"), ("M", "male")]:
+            self.names[list_name] |= {row["name"] for row in
+                                      tsv(f"{folder}/newborn_names_{list_name}.tsv")}
+            self.names[list_name] |= {row["name"] for row in tsv(f"{folder}/recent_names.tsv")
+                                      if row["sex"] == sex}
 
     def place_on(self, code, day):
         for place in self.lives.get(code, []):
