@@ -2,7 +2,9 @@
 
 #include "core/taxcode.h"
 #include "core/utf8.h"
+#include "generator/italy_figures.h"
 #include "generator/italy_generations.h"
+#include "generator/italy_regions.h"
 #include "generator/name_texts.h"
 
 #include <algorithm>
@@ -144,6 +146,7 @@ const ItalyNames& italyNames() {
             parseItalyNames(givenNamesFemaleTsv, givenNamesMaleTsv, surnamesTsv, namesAddedTsv);
         weighByGeneration(parsed.female, newbornNamesFemaleTsv, recentNamesTsv, 'F');
         weighByGeneration(parsed.male, newbornNamesMaleTsv, recentNamesTsv, 'M');
+        weighByRegion(parsed.surnames, surnamesRegionalTsv, italyFigures().regions);
         return parsed;
     }();
     return names;

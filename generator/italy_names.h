@@ -22,6 +22,8 @@ struct NameList {
     // Given names: a draw over names for each decade of birth from FirstNameDecade on, the last
     // one serving every later year and the first every earlier one; none for surnames.
     std::vector<AliasTable> byDecade;
+    // Surnames: a draw for those born in each region (ItalyFigures::regions); none for given names.
+    std::vector<AliasTable> byRegion;
 
     const AliasTable& forYear(int year) const;
 };

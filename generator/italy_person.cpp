@@ -244,7 +244,11 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
     const ItalyNames& names = tables.names();
     const NameList& given = person.female ? names.female : names.male;
     person.givenName = given.forYear(person.birthDate.year).draw(source.bits());
-    person.surname = names.surnames.draw.draw(source.bits());
+    const std::uint8_t region =
+        person.abroad ? NoRegion : tables.places()[person.birthplace].region;
+    const bool regional = region < names.surnames.byRegion.size();
+    person.surname =
+        (regional ? names.surnames.byRegion[region] : names.surnames.draw).draw(source.bits());
 
     // Every digit alike: 10^7 numbers from the high half, the prefix from the low.
     const std::uint64_t mobile = source.bits();
@@ -259,7 +263,7 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
     person.street = static_cast<std::uint8_t>(fromHigh(address, streetPool.size()));
     person.houseNumber = static_cast<std::int16_t>(1 + fromLow(address, 200));
     const ItalyPlace& birthplace = tables.places()[person.birthplace];
-    person.residence = tables.drawResidence(source, person.abroad ? NoRegion : birthplace.region);
+    person.residence = tables.drawResidence(source, region);
 
     // make() saw four capital letters or digits in every code.
     const std::string& code = birthplace.code;

@@ -17,3 +17,4 @@ extern const std::string_view mobilePrefixesTsv;
 extern const std::string_view newbornNamesFemaleTsv;
 extern const std::string_view newbornNamesMaleTsv;
 extern const std::string_view recentNamesTsv;
+extern const std::string_view surnamesRegionalTsv;

@@ -176,12 +176,12 @@ void TestItaly::namesHoldTheSpecialForms() {
     const ItalyNames& names = italyNames();
     QVERIFY(names.female.names.size() >= 150);
     QVERIFY(names.male.names.size() >= 150);
-    QVERIFY(names.surnames.names.size() >= 500);
+    QVERIFY(names.surnames.names.size() >= 2000);
+    QCOMPARE(names.surnames.byRegion.size(), italyFigures().regions.size());
     // The lists' lines and then their additions, as written, with their weights.
     QCOMPARE(names.male.names.front().utf8, std::string("Giuseppe"));
     QCOMPARE(names.female.names.front().utf8, std::string("Maria"));
     QCOMPARE(names.surnames.names.front().utf8, std::string("Rossi"));
-    QCOMPARE(names.surnames.names.front().weight, std::uint32_t(100000));
     for (const char* surname : {"D'Angelo", "De Luca", "Dell'Acqua", "Giuffrè", "Re", "Ioio"})
         QVERIFY2(find(names.surnames, surname), surname);
     for (const char* male : {"Nicolò", "Noè", "Mosè", "Francesco", "Pier Paolo"})
