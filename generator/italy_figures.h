@@ -24,6 +24,7 @@ struct ItalyFigures {
     // A state the list does not name: ten per 100,000 of the born abroad, foreign citizens like
     // most.
     static constexpr std::uint32_t UnlistedStateWeight = 10;
+    static constexpr std::uint32_t UnlistedForeign = 850'000;
 
     // Before day `until` (days from 1970-01-01), those born in state `code` were born in `holder`.
     struct Handover {

@@ -3,6 +3,7 @@
 #include "core/taxcode.h"
 #include "core/utf8.h"
 #include "generator/italy_figures.h"
+#include "generator/italy_foreign_names.h"
 #include "generator/italy_generations.h"
 #include "generator/italy_regions.h"
 #include "generator/name_texts.h"
@@ -147,6 +148,7 @@ const ItalyNames& italyNames() {
         weighByGeneration(parsed.female, newbornNamesFemaleTsv, recentNamesTsv, 'F');
         weighByGeneration(parsed.male, newbornNamesMaleTsv, recentNamesTsv, 'M');
         weighByRegion(parsed.surnames, surnamesRegionalTsv, italyFigures().regions);
+        addForeignNames(parsed, foreignNamesTsv);
         return parsed;
     }();
     return names;

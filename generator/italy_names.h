@@ -30,10 +30,20 @@ struct NameList {
 
 inline constexpr int FirstNameDecade = 1900;
 
+// The names of the citizens of one foreign state, as indices into ItalyNames' lists.
+struct ForeignNames {
+    std::string state; // its cadastral code
+    AliasTable female; // over ItalyNames::female.names
+    AliasTable male;
+    AliasTable surnamesOfWomen; // over ItalyNames::surnames.names
+    AliasTable surnamesOfMen;
+};
+
 struct ItalyNames {
     NameList female;
     NameList male;
     NameList surnames;
+    std::vector<ForeignNames> foreign; // by state
 };
 
 // A name as written (UTF-8) with its text for the tax code, weight 0; a name that is empty, has
@@ -41,7 +51,8 @@ struct ItalyNames {
 NameList::Name parseName(std::string_view text, std::string_view what, std::size_t line);
 
 // Parsed once, on the first call, with the given names weighed by their generation
-// (italy_generations.h); the lists are checked by the tests, so a fault in them is a
+// (italy_generations.h), the surnames by region (italy_regions.h) and the foreign names
+// (italy_foreign_names.h); the lists are checked by the tests, so a fault in them is a
 // fault of the build and throws std::runtime_error naming the line.
 const ItalyNames& italyNames();
 

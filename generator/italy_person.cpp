@@ -152,6 +152,19 @@ ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace
     }
     if (figures.mobilePrefixes.empty())
         return std::string("no mobile prefix");
+    for (std::size_t i = first; i < tables.places_.size(); ++i) {
+        const std::string& code = tables.places_[i].code;
+        const auto listed = std::lower_bound(
+            figures.states.begin(), figures.states.end(), code,
+            [](const ItalyFigures::State& s, const std::string& c) { return s.code < c; });
+        const std::uint32_t foreign = listed != figures.states.end() && listed->code == code
+                                          ? listed->foreign
+                                          : ItalyFigures::UnlistedForeign;
+        const auto own = std::find_if(names.foreign.begin(), names.foreign.end(),
+                                      [&](const ForeignNames& n) { return n.state == code; });
+        tables.citizens_.push_back(
+            {threshold(foreign), own == names.foreign.end() ? nullptr : &*own});
+    }
 
     tables.regionResidences_.resize(figures.regions.size());
     for (std::uint32_t i = 0; i < residences.size(); ++i) {
@@ -180,9 +193,10 @@ ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace
 }
 
 std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, std::uint32_t size,
-                                        std::int32_t day) const {
+                                        std::int32_t day, std::uint32_t& origin) const {
     for (int attempt = 0; attempt < AliasAttempts; ++attempt) {
-        const std::uint32_t index = heldBy(kind.first + kind.draw.draw(source.bits()), day);
+        origin = kind.first + kind.draw.draw(source.bits());
+        const std::uint32_t index = heldBy(origin, day);
         if (places_[index].existsOn(day))
             return index;
     }
@@ -194,11 +208,21 @@ std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, 
     std::uint64_t below = ((source.bits() >> 32) * total) >> 32;
     for (std::uint32_t i = kind.first; i < kind.first + size; ++i) {
         const std::uint64_t weight = places_[i].existsOn(day) ? places_[i].weight : 0;
+        origin = i;
         if (below < weight)
             return i;
         below -= weight;
     }
+    origin = kind.first;
     return kind.first;
+}
+
+bool ItalyTables::foreignCitizen(std::uint32_t state, std::uint64_t bits) const {
+    return (bits >> 32) < citizens_[state - municipalities_].foreignBelow;
+}
+
+const ForeignNames* ItalyTables::foreignNames(std::uint32_t state) const {
+    return citizens_[state - municipalities_].names;
 }
 
 std::uint32_t ItalyTables::heldBy(std::uint32_t place, std::int32_t day) const {
@@ -222,13 +246,14 @@ std::uint32_t ItalyTables::drawResidence(RandomSource& source, std::uint8_t birt
     return residenceDraw_.draw(bits);
 }
 
-std::uint32_t ItalyTables::drawBirthplace(RandomSource& source, bool abroad,
-                                          std::int32_t day) const {
+std::uint32_t ItalyTables::drawBirthplace(RandomSource& source, bool abroad, std::int32_t day,
+                                          std::uint32_t& origin) const {
     if (abroad)
         return drawExisting(source, stateDraw_,
-                            static_cast<std::uint32_t>(places_.size() - municipalities_), day);
-    return drawExisting(source, municipalityDraw_, static_cast<std::uint32_t>(municipalities_),
-                        day);
+                            static_cast<std::uint32_t>(places_.size() - municipalities_), day,
+                            origin);
+    return drawExisting(source, municipalityDraw_, static_cast<std::uint32_t>(municipalities_), day,
+                        origin);
 }
 
 void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerson& person) {
@@ -239,16 +264,27 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
     person.birthDay = span.first + static_cast<std::int32_t>(fromHigh(dayAndPlace, span.days));
     person.abroad = (dayAndPlace & 0xffffffffULL) < threshold(settings.abroad);
     person.birthDate = CivilFromDays(person.birthDay);
-    person.birthplace = tables.drawBirthplace(source, person.abroad, person.birthDay);
+    std::uint32_t origin = 0;
+    person.birthplace = tables.drawBirthplace(source, person.abroad, person.birthDay, origin);
 
     const ItalyNames& names = tables.names();
     const NameList& given = person.female ? names.female : names.male;
-    person.givenName = given.forYear(person.birthDate.year).draw(source.bits());
+    // One born abroad is a foreign citizen by the share of the state drawn, before any
+    // handover: a Ukrainian born in the Soviet Union has a Ukrainian name.
+    person.foreign = person.abroad && tables.foreignCitizen(origin, source.bits());
+    const ForeignNames* foreign = person.foreign ? tables.foreignNames(origin) : nullptr;
     const std::uint8_t region =
         person.abroad ? NoRegion : tables.places()[person.birthplace].region;
-    const bool regional = region < names.surnames.byRegion.size();
-    person.surname =
-        (regional ? names.surnames.byRegion[region] : names.surnames.draw).draw(source.bits());
+    if (foreign) {
+        person.givenName = (person.female ? foreign->female : foreign->male).draw(source.bits());
+        person.surname =
+            (person.female ? foreign->surnamesOfWomen : foreign->surnamesOfMen).draw(source.bits());
+    } else {
+        person.givenName = given.forYear(person.birthDate.year).draw(source.bits());
+        const bool regional = region < names.surnames.byRegion.size();
+        person.surname =
+            (regional ? names.surnames.byRegion[region] : names.surnames.draw).draw(source.bits());
+    }
 
     // Every digit alike: 10^7 numbers from the high half, the prefix from the low.
     const std::uint64_t mobile = source.bits();

@@ -75,7 +75,18 @@ public:
     // The birthplace of a person born on day: an index into places(), drawn among the
     // municipalities (or the states) that exist on that day by weight; a state drawn before it
     // existed stands for the state that then held its territory.
-    std::uint32_t drawBirthplace(RandomSource& source, bool abroad, std::int32_t day) const;
+    // origin is the place drawn: for a state that had not yet come to be, its own index where the
+    // birthplace is its holder's.
+    std::uint32_t drawBirthplace(RandomSource& source, bool abroad, std::int32_t day,
+                                 std::uint32_t& origin) const;
+    std::uint32_t drawBirthplace(RandomSource& source, bool abroad, std::int32_t day) const {
+        std::uint32_t origin = 0;
+        return drawBirthplace(source, abroad, day, origin);
+    }
+    // For a state of places(): whether one born there is a foreign citizen, from one output;
+    // given names and surnames of that state's lists, if it has them.
+    bool foreignCitizen(std::uint32_t state, std::uint64_t bits) const;
+    const ForeignNames* foreignNames(std::uint32_t state) const;
     // Two outputs: whether to live in the region of birth, then the municipality.
     std::uint32_t drawResidence(RandomSource& source, std::uint8_t birthRegion) const;
 
@@ -89,7 +100,7 @@ private:
         AliasTable draw;
     };
     std::uint32_t drawExisting(RandomSource& source, const Kind& kind, std::uint32_t size,
-                               std::int32_t day) const;
+                               std::int32_t day, std::uint32_t& origin) const;
     std::uint32_t heldBy(std::uint32_t place, std::int32_t day) const;
 
     struct Handover {
@@ -105,6 +116,11 @@ private:
     std::vector<RegionDraw> regionResidences_;
     BirthDraw births_;
     const ItalyFigures* figures_ = nullptr;
+    struct Citizens {
+        std::uint64_t foreignBelow = 0; // the high half of an output below it: foreign
+        const ForeignNames* names = nullptr;
+    };
+    std::vector<Citizens> citizens_; // for each state, by its index among the states
 
     std::vector<ItalyPlace> places_;
     std::size_t municipalities_ = 0;
@@ -119,6 +135,7 @@ private:
 struct ItalyPerson {
     bool female = false;
     bool abroad = false;
+    bool foreign = false; // a foreign citizen, born abroad
     std::int32_t birthDay = 0;
     DateValue birthDate{};
     std::uint32_t givenName = 0; // in the list of the person's sex

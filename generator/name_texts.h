@@ -18,3 +18,4 @@ extern const std::string_view newbornNamesFemaleTsv;
 extern const std::string_view newbornNamesMaleTsv;
 extern const std::string_view recentNamesTsv;
 extern const std::string_view surnamesRegionalTsv;
+extern const std::string_view foreignNamesTsv;

@@ -10,7 +10,8 @@ Only names written as Italian writes them are kept (each word capitalised, joine
 apostrophe), and none of tools/names/added.tsv, which data/names_added.tsv adds.
 
 National shares, which are published for the commonest only:
-- the ten commonest at their published shares: Rossi 0.19 % of residents, with the others at
+- the ten commonest at their published shares: Rossi 0.19 % of residents (0.21 % of those with an
+  Italian surname), with the others at
   Rossi's share times their count over Rossi's in the national counts of telephone subscribers
   (around.bari.it: Rossi 77,913, Ferrari 44,693, Esposito 35,635, ...), except Russo, put at
   0.26 %, ahead of Rossi, as municipal registries count about 100 Russo for 70 Rossi;
@@ -36,8 +37,11 @@ import sys
 
 LOWER = "a-zàèéìíòóù"
 WELL_FORMED = re.compile(f"^[A-Z][{LOWER}]*(?:(?: |')[A-Z][{LOWER}]*)*$")
-ROSSI = 0.0019
-TOP = {"Russo": 0.0026, "Rossi": ROSSI}
+# Shares among those with Italian surnames, about 92 % of the residents: the foreign citizens born
+# abroad bear the surnames of their state (data/foreign_names.tsv).
+ITALIAN_SURNAMES = 0.92
+ROSSI = 0.0019 / ITALIAN_SURNAMES
+TOP = {"Russo": 0.0026 / ITALIAN_SURNAMES, "Rossi": ROSSI}
 COUNTS = {"Rossi": 77913, "Ferrari": 44693, "Esposito": 35635, "Bianchi": 31620,
           "Romano": 29508, "Colombo": 28825, "Bruno": 27272, "Ricci": 24984, "Marino": 23726}
 EXPONENT = 0.1

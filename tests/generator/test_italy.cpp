@@ -1,6 +1,7 @@
 #include "core/civil_days.h"
 #include "draw_statistics.h"
 #include "generator/alias_table.h"
+#include "generator/italy_foreign_names.h"
 #include "generator/italy_generations.h"
 #include "generator/italy_names.h"
 #include "generator/italy_person.h"
@@ -141,6 +142,9 @@ private slots:
     void generationsBlendByYear();
     void givenNamesFollowTheBirthYear();
     void residenceMostlyInTheRegionOfBirth();
+    void foreignNamesOfTheirStateAndSex();
+    void foreignNamesRefuseAFaultyList_data();
+    void foreignNamesRefuseAFaultyList();
 };
 
 // Every column and every threshold value, once each: the entries' counts must be their weights
@@ -513,6 +517,68 @@ void TestItaly::residenceMostlyInTheRegionOfBirth() {
     const double expected = persons * (0.85 + 0.15 * 2 / 6);
     QVERIFY(chiSquare({double(trento), double(persons - trento)}, {expected, persons - expected}) <
             chiSquareBound(1));
+}
+
+// Indian women bear Kaur and never Singh, men the other way round; a Chinese name is a Chinese
+// state's, and written in Latin letters.
+void TestItaly::foreignNamesOfTheirStateAndSex() {
+    const ItalyNames& names = italyNames();
+    const auto of = [&](const char* code) {
+        const auto at = std::find_if(names.foreign.begin(), names.foreign.end(),
+                                     [&](const ForeignNames& f) { return f.state == code; });
+        return at == names.foreign.end() ? nullptr : &*at;
+    };
+    QVERIFY(names.foreign.size() >= 10);
+    const ForeignNames* india = of("Z222");
+    QVERIFY(india);
+    RandomSource source = blockSource(17, 0);
+    std::set<std::string> women;
+    std::set<std::string> men;
+    for (int i = 0; i < 4000; ++i) {
+        women.insert(names.surnames.names[india->surnamesOfWomen.draw(source.bits())].utf8);
+        men.insert(names.surnames.names[india->surnamesOfMen.draw(source.bits())].utf8);
+    }
+    QVERIFY(women.count("Kaur") && !women.count("Singh"));
+    QVERIFY(men.count("Singh") && !men.count("Kaur"));
+    const ForeignNames* china = of("Z210");
+    QVERIFY(china);
+    std::set<std::string> chinese;
+    for (int i = 0; i < 2000; ++i)
+        chinese.insert(names.surnames.names[china->surnamesOfMen.draw(source.bits())].utf8);
+    QVERIFY(chinese.count("Hu") && chinese.count("Chen"));
+    for (const std::string& name : chinese)
+        QVERIFY2(
+            std::all_of(name.begin(), name.end(),
+                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }),
+            name.c_str());
+}
+
+void TestItaly::foreignNamesRefuseAFaultyList_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("message");
+    const QByteArray header = "state\tkind\tsex\tname\tweight\n";
+    QTest::newRow("a municipality") << header + "H501\tgiven\tF\tAnna\t5\n"
+                                    << "foreign_names.tsv:2: 'H501' is no state's code";
+    QTest::newRow("a given name of both sexes")
+        << header + "Z129\tgiven\t*\tAndrea\t5\n"
+        << "foreign_names.tsv:2: not a given name of sex F or M, or a surname of sex F, M or *";
+    QTest::newRow("weight 0") << header + "Z129\tsurname\t*\tPopa\t0\n"
+                              << "foreign_names.tsv:2: a weight of 0 or none";
+    QTest::newRow("no surname for a state")
+        << header + "Z129\tgiven\tF\tAna\t5\nZ129\tgiven\tM\tIon\t5\n"
+        << "foreign_names.tsv: Z129 has no surnames";
+}
+
+void TestItaly::foreignNamesRefuseAFaultyList() {
+    QFETCH(QByteArray, list);
+    QFETCH(QString, message);
+    ItalyNames names;
+    try {
+        addForeignNames(names, std::string_view(list.constData(), std::size_t(list.size())));
+        QFAIL("no error");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(QString(error.what()), message);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestItaly)

@@ -112,6 +112,10 @@ class Data:
                                 ("surnames", "surnames")]:
             self.names[list_name] = {row["name"] for row in tsv(f"{folder}/{file}.tsv")}
             self.names[list_name] |= {row["name"] for row in added if row["list"] == list_name}
+        for row in tsv(f"{folder}/foreign_names.tsv"):
+            list_name = ("surnames" if row["kind"] == "surname" else
+                         "female" if row["sex"] == "F" else "male")
+            self.names[list_name].add(row["name"])
         for sex, list_name in [("F", "female"), ("M", "male")]:
             self.names[list_name] |= {row["name"] for row in
                                       tsv(f"{folder}/newborn_names_{list_name}.tsv")}
