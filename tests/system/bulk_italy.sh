@@ -113,6 +113,6 @@ pass "a directory without Places or Populations: one line, status 1, nothing wri
 
 # --- 1,000,000 persons ---------------------------------------------------------------------------
 run --count 1000000 --seed 2026 >"$work/million.csv" || fail "the run of 1,000,000 failed"
-check "$work/million.csv" --figures
+check "$work/million.csv" --figures --today
 pass "1,000,000 persons of seed 2026"
 exit $failed

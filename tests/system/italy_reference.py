@@ -3,7 +3,7 @@
 code standard: nothing of the program is called or copied.
 
   italy_reference.py DATA_DIR CSV [--sex M|F] [--abroad P] [--born FROM-TO] [--age MIN-MAX]
-                     [--tolerance SIGMAS] [--figures]
+                     [--tolerance SIGMAS] [--figures] [--today]
 
 Checks every row of a CSV run (with its header) on its own: the names against the lists of their
 sex, the birth date, the birthplace (a municipality or state that existed on the birth date, with
@@ -15,12 +15,16 @@ should hold 20 persons, no day after today and no age outside the range; and, fo
 100,000 persons or more, that birthplaces
 come by population: Rome, the municipalities of under 1,000 people and those that no longer exist
 each as often as their weights say, and at least 4,000 distinct birthplaces, among them ceased
-municipalities and ceased states. --figures prints the counts.
+municipalities and ceased states. --today holds a run of the default options against the figures
+of today's residents in data/: the top states of birth, the women of two cohorts, the decades of
+birth, the commonest surnames, how far the names of two generations are apart and the foreign
+citizens' surnames. --figures prints the counts.
 
 Exits 1 and names the first row, or the figure, that is wrong.
 """
 import argparse
 import bisect
+import collections
 import csv
 import datetime
 import math
@@ -90,6 +94,7 @@ def tsv(path):
 
 class Data:
     def __init__(self, folder):
+        self.folder = folder
         self.places = tsv(f"{folder}/places.tsv")
         prefixes = [row["prefix"] for row in tsv(f"{folder}/mobile_prefixes.tsv")]
         self.mobile = re.compile(r"^(%s)%s" % ("|".join(prefixes), MOBILE_DIGITS))
@@ -219,6 +224,86 @@ def expected_births(data, sexes, first, last, youngest, oldest, today):
     return weights
 
 
+class Tally:
+    """What a run of today's residents is held against."""
+
+    def __init__(self):
+        self.decades = collections.Counter()  # (sex, decade of birth)
+        self.given = collections.defaultdict(collections.Counter)  # (sex, decade) -> names
+        self.surnames = collections.Counter()
+        self.states = collections.Counter()
+        self.state_surnames = collections.defaultdict(collections.Counter)
+
+    def add(self, row):
+        surname, given, birth, sex, code = row[0], row[1], row[2], row[3], row[6]
+        decade = int(birth[:3]) * 10
+        self.decades[sex, decade] += 1
+        self.given[sex, decade][given] += 1
+        self.surnames[surname] += 1
+        if code.startswith("Z"):
+            self.states[code] += 1
+            self.state_surnames[code][surname] += 1
+
+
+def binomial(what, observed, trials, p, sigmas, failed, line):
+    sd = math.sqrt(p * (1 - p) / trials) if trials else 0
+    share = observed / trials if trials else 0
+    line.append(f"{what} {share:.3%} (figure {p:.3%})")
+    if not trials or abs(share - p) > sigmas * sd:
+        failed.append(f"{what}: {share:.4%} of {trials}, not {p:.4%}")
+
+
+def today_figures(tally, data, births, n, sigmas, show):
+    """The figures of data/ the population of today follows, each from its own list."""
+    failed, line = [], []
+    # The top states of birth, none of which hands its weight over: their weight over all.
+    countries = {r["code"]: int(r["per_100000"]) for r in tsv(f"{data.folder}/countries.tsv")}
+    states = [p["code"] for p in data.places if p["kind"] == "S"]
+    total = sum(countries.get(code, 10) for code in states)
+    abroad = sum(tally.states.values())
+    for code in ("Z129", "Z100", "Z330", "Z210"):
+        binomial(f"born in {code}", tally.states[code], abroad, countries[code] / total, sigmas,
+                 failed, line)
+    # Women in two cohorts, and the decades of birth, by the residents' ages.
+    all_births = sum(births.values())
+    for decade in (1940, 1990):
+        women = sum(w for (sex, y), w in births.items() if sex == "F" and y // 10 * 10 == decade)
+        cohort = sum(w for (_, y), w in births.items() if y // 10 * 10 == decade)
+        observed = tally.decades["F", decade]
+        binomial(f"women born in the {decade}s", observed,
+                 observed + tally.decades["M", decade], women / cohort, sigmas, failed, line)
+    for decade in range(1910, 2030, 10):
+        expected = sum(w for (_, y), w in births.items() if y // 10 * 10 == decade) / all_births
+        observed = tally.decades["F", decade] + tally.decades["M", decade]
+        binomial(f"born in the {decade}s", observed, n, expected, sigmas, failed, line)
+    # The commonest surname at its published share; Rossi behind it.
+    russo, rossi = tally.surnames["Russo"] / n, tally.surnames["Rossi"] / n
+    line.append(f"Russo {russo:.3%}, Rossi {rossi:.3%} (figures 0.26 %, 0.19 %)")
+    if tally.surnames.most_common(1)[0][0] != "Russo" or abs(russo - 0.0026) > 0.0003 or \
+            not rossi < russo or abs(rossi - 0.0019) > 0.0003:
+        failed.append(f"Russo {russo:.4%} and Rossi {rossi:.4%}, not about 0.26 % and 0.19 %")
+    # Names of women born in the 1940s and in the 1990s: far apart, beyond sampling noise.
+    old, young = tally.given["F", 1940], tally.given["F", 1990]
+    a, b = sum(old.values()), sum(young.values())
+    distance = sum(abs(old[k] / a - young[k] / b) for k in set(old) | set(young)) / 2
+    line.append(f"women's names of the 1940s and the 1990s: total variation {distance:.2f}")
+    if distance < 0.4:
+        failed.append(f"women's names of the 1940s and the 1990s differ by {distance:.3f} only")
+    # Foreign citizens bear their state's surnames: Romania 90 %, China 95 % (data/countries.tsv).
+    foreign = collections.defaultdict(set)
+    for row in tsv(f"{data.folder}/foreign_names.tsv"):
+        if row["kind"] == "surname":
+            foreign[row["state"]].add(row["name"])
+    for code, share in (("Z129", 0.90), ("Z210", 0.95)):
+        born = tally.state_surnames[code]
+        own = sum(c for name, c in born.items() if name in foreign[code])
+        binomial(f"surnames of {code} among those born there", own, sum(born.values()), share,
+                 sigmas, failed, line)
+    if show:
+        print("; ".join(line))
+    return failed
+
+
 def within(observed, expected, sd, sigmas):
     return abs(observed - expected) <= sigmas * sd
 
@@ -233,6 +318,8 @@ def main(argv):
     parser.add_argument("--age", default="0-150")
     parser.add_argument("--tolerance", type=float, default=5)
     parser.add_argument("--figures", action="store_true")
+    parser.add_argument("--today", action="store_true",
+                        help="also hold the run against the figures of today's residents")
     args = parser.parse_args(argv[1:])
     abroad, sigmas, figures = args.abroad / 100, args.tolerance, args.figures
     first, last = map(int, args.born.split("-"))
@@ -261,6 +348,7 @@ def main(argv):
         all_weight = AliveWeight(municipalities)
         small_weight = AliveWeight([p for p in municipalities if p["code"] in small_codes])
         ceased_weight = AliveWeight([p for p in municipalities if p["code"] in ceased_codes])
+        tally = Tally()
         for number, row in enumerate(rows, 2):
             fault = check_row(row, data)
             if fault:
@@ -278,6 +366,7 @@ def main(argv):
                 print(f"line {number}: born {birth}, of age {age} today", file=sys.stderr)
                 return 1
             codes[code] = codes.get(code, 0) + 1
+            tally.add(row)
             if code.startswith("Z"):
                 born_abroad += 1
                 continue
@@ -319,6 +408,8 @@ def main(argv):
             failed.append("no birthplace in a municipality that no longer exists")
         if abroad > 0 and first < 1990 and not ceased_states:
             failed.append("no birthplace in a state that no longer exists")
+    if args.today:
+        failed += today_figures(tally, data, births, n, sigmas, figures)
     if figures:
         print(f"persons {n}; women {female} ({female / n:.3%}); born abroad {born_abroad} "
               f"({born_abroad / n:.3%}); years {min(years)}-{max(years)} ({len(years)})")
