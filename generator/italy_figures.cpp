@@ -8,6 +8,15 @@
 
 namespace {
 
+// 'text', for a message; appended piece by piece, as GCC 12 warns wrongly about
+// "'" + std::string(text).
+std::string quoted(std::string_view text) {
+    std::string out(1, '\'');
+    out += text;
+    out += '\'';
+    return out;
+}
+
 [[noreturn]] void refuse(std::string_view file, std::size_t line, const std::string& why) {
     throw std::runtime_error(std::string(file) + ":" + std::to_string(line) + ": " + why);
 }
@@ -49,12 +58,11 @@ std::uint32_t number(std::string_view text, std::uint64_t most, std::string_view
     std::uint64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' || value > most)
-            refuse(file, line, "'" + std::string(text) + "' is not a whole number");
+            refuse(file, line, quoted(text) + " is not a whole number");
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (text.empty() || value > most)
-        refuse(file, line,
-               "'" + std::string(text) + "' is not a whole number up to " + std::to_string(most));
+        refuse(file, line, quoted(text) + " is not a whole number up to " + std::to_string(most));
     return static_cast<std::uint32_t>(value);
 }
 
@@ -66,13 +74,13 @@ bool isCode(std::string_view code) {
 
 std::int32_t isoDay(std::string_view text, std::string_view file, std::size_t line) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        refuse(file, line, "'" + std::string(text) + "' is not a date YYYY-MM-DD");
+        refuse(file, line, quoted(text) + " is not a date YYYY-MM-DD");
     const int year = static_cast<int>(number(text.substr(0, 4), 9999, file, line));
     const int month = static_cast<int>(number(text.substr(5, 2), 12, file, line));
     const int day = static_cast<int>(number(text.substr(8, 2), 31, file, line));
     const std::int32_t days = DaysFromCivil(year, month, day);
     if (month < 1 || day < 1 || CivilFromDays(days) != DateValue{year, month, day})
-        refuse(file, line, "'" + std::string(text) + "' is no day of the calendar");
+        refuse(file, line, quoted(text) + " is no day of the calendar");
     return days;
 }
 
@@ -96,7 +104,7 @@ void readCountries(ItalyFigures& figures, std::string_view text) {
     const auto table = rows(text, "code\tname\tper_100000\tforeign_percent", file);
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!isCode(table[i][0]) || table[i][0][0] != 'Z')
-            refuse(file, i + 2, "'" + std::string(table[i][0]) + "' is no state's code");
+            refuse(file, i + 2, quoted(table[i][0]) + " is no state's code");
         const std::uint32_t weight = number(table[i][2], 100'000, file, i + 2);
         const std::uint32_t foreign = number(table[i][3], 100, file, i + 2);
         if (weight == 0)
@@ -131,11 +139,14 @@ void readHandovers(ItalyFigures& figures, std::string_view text) {
 
 void readRegions(ItalyFigures& figures, std::string_view text) {
     constexpr std::string_view file = "regions.tsv";
+    figures.regionByLetters.fill(ItalyFigures::NoRegionHere);
     const auto table = rows(text, "province\tregion", file);
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::string_view province = table[i][0];
-        if (province.size() != 2 || table[i][1].empty())
-            refuse(file, i + 2, "not a province of two letters and a region");
+        const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+        if (province.size() != 2 || !letter(province[0]) || !letter(province[1]) ||
+            table[i][1].empty())
+            refuse(file, i + 2, "not a province of two capital letters and a region");
         auto found = std::find(figures.regions.begin(), figures.regions.end(), table[i][1]);
         if (found == figures.regions.end()) {
             if (figures.regions.size() == 255)
@@ -144,8 +155,11 @@ void readRegions(ItalyFigures& figures, std::string_view text) {
         }
         if (!figures.provinces.empty() && figures.provinces.back().code >= province)
             refuse(file, i + 2, "the provinces are not in order, once each");
-        figures.provinces.push_back(
-            {std::string(province), static_cast<std::uint8_t>(found - figures.regions.begin())});
+        const auto region = static_cast<std::uint8_t>(found - figures.regions.begin());
+        figures.provinces.push_back({std::string(province), region});
+        figures
+            .regionByLetters[std::size_t(province[0] - 'A') * 26 + std::size_t(province[1] - 'A')] =
+            region;
     }
 }
 
@@ -170,12 +184,15 @@ std::uint32_t ItalyFigures::stateWeight(std::string_view code) const {
 }
 
 std::optional<std::uint8_t> ItalyFigures::regionOf(std::string_view province) const {
-    const auto found =
-        std::lower_bound(provinces.begin(), provinces.end(), province,
-                         [](const Province& p, std::string_view c) { return p.code < c; });
-    if (found == provinces.end() || found->code != province)
+    // Looked up for every municipality of the archive at start-up: by its letters, not by a search.
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (province.size() != 2 || !letter(province[0]) || !letter(province[1]))
         return std::nullopt;
-    return found->region;
+    const std::uint8_t region =
+        regionByLetters[std::size_t(province[0] - 'A') * 26 + std::size_t(province[1] - 'A')];
+    if (region == NoRegionHere)
+        return std::nullopt;
+    return region;
 }
 
 ItalyFigures parseItalyFigures(const ItalyFigureTexts& texts) {

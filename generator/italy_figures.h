@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ struct ItalyFigures {
         std::uint8_t region = 0; // in regions
     };
     std::vector<Province> provinces; // sorted by code
+    // The region of each province of two capital letters, by its letters; NoRegionHere for none.
+    static constexpr std::uint8_t NoRegionHere = 255;
+    std::array<std::uint8_t, 26 * 26> regionByLetters{};
 
     std::vector<std::int16_t> mobilePrefixes;
 

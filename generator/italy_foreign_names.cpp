@@ -7,6 +7,15 @@
 
 namespace {
 
+// 'text', for a message; appended piece by piece, as GCC 12 warns wrongly about
+// "'" + std::string(text).
+std::string quoted(std::string_view text) {
+    std::string out(1, '\'');
+    out += text;
+    out += '\'';
+    return out;
+}
+
 constexpr std::string_view File = "foreign_names.tsv";
 
 [[noreturn]] void refuse(std::size_t line, const std::string& why) {
@@ -44,14 +53,18 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
-AliasTable tableOf(const std::map<std::uint32_t, std::uint32_t>& weights, std::size_t size,
-                   const std::string& state, const char* what) {
-    std::vector<std::uint32_t> all(size, 0);
-    for (const auto& [index, weight] : weights)
-        all[index] = weight;
+ForeignNames::Draw drawOf(const std::map<std::uint32_t, std::uint32_t>& weights,
+                          const std::string& state, const char* what) {
     if (weights.empty())
         throw std::runtime_error(std::string(File) + ": " + state + " has no " + what);
-    return AliasTable(all);
+    ForeignNames::Draw draw;
+    std::vector<std::uint32_t> of;
+    for (const auto& [index, weight] : weights) {
+        draw.names.push_back(index);
+        of.push_back(weight);
+    }
+    draw.draw = AliasTable(of);
+    return draw;
 }
 
 } // namespace
@@ -75,7 +88,7 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
         if (f.size() != 5)
             refuse(i + 1, "not a state, a kind, a sex, a name and a weight");
         if (f[0].size() != 4 || f[0][0] != 'Z')
-            refuse(i + 1, "'" + std::string(f[0]) + "' is no state's code");
+            refuse(i + 1, quoted(f[0]) + " is no state's code");
         std::uint32_t weight = 0;
         for (const char c : f[4]) {
             if (c < '0' || c > '9' || weight > 1'000'000)
@@ -100,9 +113,9 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
     }
     names.foreign.clear();
     for (const auto& [code, w] : states) {
-        names.foreign.push_back({code, tableOf(w.female, female.size(), code, "women's names"),
-                                 tableOf(w.male, male.size(), code, "men's names"),
-                                 tableOf(w.surnamesOfWomen, surnames.size(), code, "surnames"),
-                                 tableOf(w.surnamesOfMen, surnames.size(), code, "surnames")});
+        names.foreign.push_back({code, drawOf(w.female, code, "women's names"),
+                                 drawOf(w.male, code, "men's names"),
+                                 drawOf(w.surnamesOfWomen, code, "surnames"),
+                                 drawOf(w.surnamesOfMen, code, "surnames")});
     }
 }

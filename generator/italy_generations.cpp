@@ -8,6 +8,15 @@
 
 namespace {
 
+// 'text', for a message; appended piece by piece, as GCC 12 warns wrongly about
+// "'" + std::string(text).
+std::string quoted(std::string_view text) {
+    std::string out(1, '\'');
+    out += text;
+    out += '\'';
+    return out;
+}
+
 constexpr int EldersUntil = 1945;
 constexpr int FirstNewborn = 1999;
 constexpr int LastNewborn = 2022;
@@ -54,7 +63,7 @@ double positive(std::string_view text, std::string_view what, std::size_t line) 
         used = 0;
     }
     if (used == 0 || used != text.size() || !(value > 0) || value > 1e8)
-        refuse(what, line, "'" + std::string(text) + "' is not a positive number");
+        refuse(what, line, quoted(text) + " is not a positive number");
     return value;
 }
 

@@ -22,21 +22,33 @@ struct NameList {
     // Given names: a draw over names for each decade of birth from FirstNameDecade on, the last
     // one serving every later year and the first every earlier one; none for surnames.
     std::vector<AliasTable> byDecade;
-    // Surnames: a draw for those born in each region (ItalyFigures::regions); none for given names.
-    std::vector<AliasTable> byRegion;
+    // Surnames, for those born in each region (ItalyFigures::regions): a surname weighs its
+    // weight times its factor there, drawn as a mixture: with the share `extraBelow` of 2^32 from
+    // the region's surnames by weight times (factor - 1), else from `draw`. None for given names.
+    struct Regional {
+        std::uint64_t extraBelow = 0;
+        std::vector<std::uint32_t> names; // indices into names
+        AliasTable extra;                 // over those
+    };
+    std::vector<Regional> byRegion;
 
     const AliasTable& forYear(int year) const;
 };
 
 inline constexpr int FirstNameDecade = 1900;
 
-// The names of the citizens of one foreign state, as indices into ItalyNames' lists.
+// The names of the citizens of one foreign state: draws over a few indices into ItalyNames' lists.
 struct ForeignNames {
+    struct Draw {
+        std::vector<std::uint32_t> names; // indices into the list
+        AliasTable draw;                  // over names
+        std::uint32_t from(std::uint64_t bits) const { return names[draw.draw(bits)]; }
+    };
     std::string state; // its cadastral code
-    AliasTable female; // over ItalyNames::female.names
-    AliasTable male;
-    AliasTable surnamesOfWomen; // over ItalyNames::surnames.names
-    AliasTable surnamesOfMen;
+    Draw female;       // into ItalyNames::female.names
+    Draw male;
+    Draw surnamesOfWomen; // into ItalyNames::surnames.names
+    Draw surnamesOfMen;
 };
 
 struct ItalyNames {

@@ -276,14 +276,18 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
     const std::uint8_t region =
         person.abroad ? NoRegion : tables.places()[person.birthplace].region;
     if (foreign) {
-        person.givenName = (person.female ? foreign->female : foreign->male).draw(source.bits());
+        person.givenName = (person.female ? foreign->female : foreign->male).from(source.bits());
         person.surname =
-            (person.female ? foreign->surnamesOfWomen : foreign->surnamesOfMen).draw(source.bits());
+            (person.female ? foreign->surnamesOfWomen : foreign->surnamesOfMen).from(source.bits());
     } else {
         person.givenName = given.forYear(person.birthDate.year).draw(source.bits());
-        const bool regional = region < names.surnames.byRegion.size();
+        // Those born in a region of Italy: one output more, for the mixture of its surnames.
+        const NameList::Regional* regional =
+            region < names.surnames.byRegion.size() ? &names.surnames.byRegion[region] : nullptr;
+        const bool extra = regional && (source.bits() >> 32) < regional->extraBelow;
+        const std::uint64_t bits = source.bits();
         person.surname =
-            (regional ? names.surnames.byRegion[region] : names.surnames.draw).draw(source.bits());
+            extra ? regional->names[regional->extra.draw(bits)] : names.surnames.draw.draw(bits);
     }
 
     // Every digit alike: 10^7 numbers from the high half, the prefix from the low.

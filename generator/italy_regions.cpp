@@ -36,12 +36,8 @@ void weighByRegion(NameList& surnames, std::string_view regional,
     for (std::size_t i = 0; i < surnames.names.size(); ++i)
         index.emplace(surnames.names[i].utf8, i);
 
-    std::vector<std::vector<double>> weights(regions.size());
-    for (auto& region : weights) {
-        region.reserve(surnames.names.size());
-        for (const NameList::Name& name : surnames.names)
-            region.push_back(name.weight);
-    }
+    // Per region, the surnames with a factor and their extra weight, weight * (factor - 1).
+    std::vector<std::vector<std::pair<std::uint32_t, double>>> extra(regions.size());
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = split(lines[i], '\t');
         if (fields.size() != 3)
@@ -60,19 +56,36 @@ void weighByRegion(NameList& surnames, std::string_view regional,
             used = 0;
         }
         if (used == 0 || used != fields[2].size() || !(factor > 0) || factor > 1000)
-            refuse(i + 1, "the factor '" + std::string(fields[2]) + "' is not a positive number");
-        weights[std::size_t(region - regions.begin())][name->second] *= factor;
+            refuse(i + 1,
+                   std::string("the factor '").append(fields[2]) + "' is not a positive number");
+        extra[std::size_t(region - regions.begin())].emplace_back(
+            static_cast<std::uint32_t>(name->second),
+            surnames.names[name->second].weight * (factor - 1));
     }
+    double total = 0;
+    for (const NameList::Name& name : surnames.names)
+        total += name.weight;
     surnames.byRegion.clear();
-    for (const std::vector<double>& region : weights) {
-        double total = 0;
-        for (const double w : region)
-            total += w;
-        // Whole weights adding up to about 2^31, within the alias table's 2^32.
-        std::vector<std::uint32_t> whole;
-        whole.reserve(region.size());
-        for (const double w : region)
-            whole.push_back(static_cast<std::uint32_t>(std::llround(w / total * 2147483648.0)));
-        surnames.byRegion.emplace_back(whole);
+    for (const auto& region : extra) {
+        NameList::Regional draw;
+        double added = 0;
+        std::vector<double> weights;
+        for (const auto& [at, weight] : region) {
+            if (weight <= 0)
+                continue;
+            draw.names.push_back(at);
+            weights.push_back(weight);
+            added += weight;
+        }
+        if (added > 0) {
+            draw.extraBelow =
+                static_cast<std::uint64_t>(std::llround(added / (total + added) * 4294967296.0));
+            // Whole weights adding up to about 2^31, within the alias table's 2^32.
+            std::vector<std::uint32_t> whole;
+            for (const double w : weights)
+                whole.push_back(static_cast<std::uint32_t>(std::llround(w / added * 2147483648.0)));
+            draw.extra = AliasTable(whole);
+        }
+        surnames.byRegion.push_back(std::move(draw));
     }
 }

@@ -59,12 +59,18 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     // while this one reads the places: the first person comes out sooner.
     Figures other;
     std::thread reader([&] { other = readFigures(path); });
+    // So are the name lists and the figures compiled in, parsed and weighed once.
+    std::thread names([] {
+        italyFigures();
+        italyNames();
+    });
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
     auto lives =
         store
             ? larvanto::PlaceLives::records(store.value())
             : StoreResult<std::optional<std::vector<larvanto::PlaceLives::Record>>>(store.error());
     reader.join();
+    names.join();
     if (!lives)
         return unusable(lives.error().description);
     if (!lives.value())

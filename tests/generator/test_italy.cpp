@@ -535,8 +535,8 @@ void TestItaly::foreignNamesOfTheirStateAndSex() {
     std::set<std::string> women;
     std::set<std::string> men;
     for (int i = 0; i < 4000; ++i) {
-        women.insert(names.surnames.names[india->surnamesOfWomen.draw(source.bits())].utf8);
-        men.insert(names.surnames.names[india->surnamesOfMen.draw(source.bits())].utf8);
+        women.insert(names.surnames.names[india->surnamesOfWomen.from(source.bits())].utf8);
+        men.insert(names.surnames.names[india->surnamesOfMen.from(source.bits())].utf8);
     }
     QVERIFY(women.count("Kaur") && !women.count("Singh"));
     QVERIFY(men.count("Singh") && !men.count("Kaur"));
@@ -544,7 +544,7 @@ void TestItaly::foreignNamesOfTheirStateAndSex() {
     QVERIFY(china);
     std::set<std::string> chinese;
     for (int i = 0; i < 2000; ++i)
-        chinese.insert(names.surnames.names[china->surnamesOfMen.draw(source.bits())].utf8);
+        chinese.insert(names.surnames.names[china->surnamesOfMen.from(source.bits())].utf8);
     QVERIFY(chinese.count("Hu") && chinese.count("Chen"));
     for (const std::string& name : chinese)
         QVERIFY2(
