@@ -61,8 +61,9 @@ const std::vector<OptionEntry>& optionTable() {
          "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
         {{"population"},
          "P",
-         "window (the default): the window's persons; italy: women and men of all Italy, "
-         "born in any municipality of their time or abroad, with real names."},
+         "window (the default): the window's persons; italy: Italy's residents of today, "
+         "born in any municipality of their time or abroad, with the names of their "
+         "generation."},
         {{"sex"}, "M|F", "With --population italy: men only or women only (default: both)."},
         {{"born"},
          "FROM-TO",
