@@ -55,6 +55,11 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     const auto unusable = [&path](const std::string& what) {
         return "cannot use the directory " + printable(path) + ": " + printable(what);
     };
+    // Asking for nobody is no fault of the directory: said as it is, before the directory is read.
+    const ItalyFigures& figures = italyFigures();
+    if (auto births = BirthDraw::make(figures.men, figures.women, settings.births);
+        const auto* nobody = std::get_if<std::string>(&births))
+        return *nobody;
     // The populations and today's names are read on a connection and a thread of their own
     // while this one reads the places: the first person comes out sooner.
     Figures other;
@@ -83,7 +88,6 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     if (!comuni)
         return unusable(comuni.error().description);
     const larvanto::Populations& populations = *other.populations.value();
-    const ItalyFigures& figures = italyFigures();
     // Today's names by code, looked up through the codes' bytes as numbers: sorting thousands of
     // strings would take longer than reading them.
     const auto& todaysNames = comuni.value();

@@ -80,8 +80,7 @@ extreme oldest --born 1917-1920 --abroad 50 -- --born 1917-1920 --abroad 50
 for asked in "--born 1900-1900" "--age 110-150"; do
     run --count 5 $asked >"$work/out" 2>"$work/err"
     status=$?
-    want="larvanto: cannot use the directory $directory: no resident is of the sex, the ages and"
-    want+=" the birth years asked"
+    want="larvanto: no resident is of the sex, the ages and the birth years asked"
     [[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "$want" ]] ||
         fail "$asked: status $status, stderr $(head -c 300 "$work/err")"
 done
