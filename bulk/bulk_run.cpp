@@ -1,14 +1,14 @@
 #include "bulk/bulk_run.h"
 
-#include "generator/birthplace_source.h"
-#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+#include "core/civil_days.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_shares.h"
+#include "generator/italy_source.h"
 #include "output/progress_line.h"
 #include "output/read_files.h"
 #include "output/run_output.h"
-#include "core/civil_days.h"
-#include "generator/italy_shares.h"
 
 #include <sys/random.h>
 

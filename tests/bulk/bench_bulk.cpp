@@ -1,8 +1,8 @@
-#include "generator/birthplace_source.h"
-#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/unique_codes.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_source.h"
 
 #include "core/civil_days.h"
 #include "generator/italy_shares.h"
