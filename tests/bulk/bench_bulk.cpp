@@ -1,8 +1,8 @@
-#include "generator/birthplace_source.h"
-#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/unique_codes.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_source.h"
 
 #include "core/civil_days.h"
 #include "generator/italy_shares.h"
@@ -81,10 +81,13 @@ BENCHMARK(BM_BulkCsvUnique)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same for the population italy, at its default shares and years.
+// The same for the population italy, at its default shares and ages, on a fixed today.
 void BM_ItalyCsv(benchmark::State& state) {
-    const ItalySettings settings{defaultItalyShares().women, defaultItalyShares().abroad,
-                                 DaysFromCivil(1940, 1, 1), DaysFromCivil(2000, 12, 31)};
+    ItalySettings settings;
+    settings.abroad = defaultItalyShares().abroad;
+    settings.sameRegion = defaultItalyShares().sameRegion;
+    settings.births.firstDay = DaysFromCivil(1900, 1, 1);
+    settings.births.today = settings.births.lastDay = DaysFromCivil(2027, 1, 4);
     auto loaded = loadItaly(LARVANTO_DIRECTORY_FILE, settings);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         state.SkipWithError(error->c_str());
