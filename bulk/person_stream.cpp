@@ -101,8 +101,8 @@ void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, RowShape s
 }
 
 template <typename Person, typename Make, typename Row, typename Defect>
-bool streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteBytes& write,
-                UniqueCodes* unique, bool defects, Make make, Row row, Defect defect) {
+TasksEnd streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteBytes& write,
+                    UniqueCodes* unique, bool defects, Make make, Row row, Defect defect) {
     const Plan plan{range};
     const std::size_t bufferBytes =
         static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * shape.rowRoom);
@@ -124,9 +124,9 @@ bool streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteB
 
 } // namespace
 
-bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique, const RowDefects* defects) {
+TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                       const PersonFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique, const RowDefects* defects) {
     return streamRows<Person>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         defects != nullptr,
@@ -140,9 +140,9 @@ bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
         });
 }
 
-bool streamPersons(const PersonRange& range, const ItalyTables& tables,
-                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique, const RowDefects* defects) {
+TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
+                       const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique, const RowDefects* defects) {
     return streamRows<ItalyPerson>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         defects != nullptr,

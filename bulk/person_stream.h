@@ -22,12 +22,13 @@ struct PersonRange {
 // returns false to stop. With unique, each task's codes are given before it is written, and a
 // failure there stops the run too (unique->failure() says why); a row with a defect is left out
 // of it. With defects (for a formatter made with them), each row carries the defect of its place
-// in the sequence. Returns true when every row was written.
+// in the sequence. Tells whether every row was written, and a thread or memory that could not be
+// had (makeInOrder).
 using WriteBytes = std::function<bool(std::uint64_t done, std::string_view bytes)>;
-bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique = nullptr, const RowDefects* defects = nullptr);
+TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                       const PersonFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique = nullptr, const RowDefects* defects = nullptr);
 // The same for the population italy: the same blocks, each made by its own source.
-bool streamPersons(const PersonRange& range, const ItalyTables& tables,
-                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique = nullptr, const RowDefects* defects = nullptr);
+TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
+                       const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique = nullptr, const RowDefects* defects = nullptr);

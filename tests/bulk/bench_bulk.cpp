@@ -46,12 +46,14 @@ void bulkCsv(benchmark::State& state, bool unique, bool defects = false) {
         codes.emplace(std::get<UniqueCodes>(UniqueCodes::forRun(1'000'000)));
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete = streamPersons(
-            {20240611, skip, persons}, birthplaces, formatter, jobs,
-            [sink](std::uint64_t, std::string_view bytes) {
-                return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-            },
-            codes ? &*codes : nullptr, defects ? &rowDefects : nullptr);
+        const bool complete =
+            streamPersons(
+                {20240611, skip, persons}, birthplaces, formatter, jobs,
+                [sink](std::uint64_t, std::string_view bytes) {
+                    return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+                },
+                codes ? &*codes : nullptr, defects ? &rowDefects : nullptr)
+                .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
@@ -91,10 +93,13 @@ BENCHMARK(BM_BulkCsvUnique)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkCsvDefects)->Arg(1)->ArgName("jobs")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same for the population italy, at its default shares and years.
+// The same for the population italy, at its default shares and ages, on a fixed today.
 void italyCsv(benchmark::State& state, bool defects) {
-    const ItalySettings settings{defaultItalyShares().women, defaultItalyShares().abroad,
-                                 DaysFromCivil(1940, 1, 1), DaysFromCivil(2000, 12, 31)};
+    ItalySettings settings;
+    settings.abroad = defaultItalyShares().abroad;
+    settings.sameRegion = defaultItalyShares().sameRegion;
+    settings.births.firstDay = DaysFromCivil(1900, 1, 1);
+    settings.births.today = settings.births.lastDay = DaysFromCivil(2027, 1, 4);
     auto loaded = loadItaly(LARVANTO_DIRECTORY_FILE, settings);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         state.SkipWithError(error->c_str());
@@ -113,12 +118,14 @@ void italyCsv(benchmark::State& state, bool defects) {
     const std::uint64_t persons = std::uint64_t(jobs) * 8 * 4096;
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete = streamPersons(
-            {20240611, skip, persons}, tables, formatter, jobs,
-            [sink](std::uint64_t, std::string_view bytes) {
-                return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-            },
-            nullptr, defects ? &rowDefects : nullptr);
+        const bool complete =
+            streamPersons(
+                {20240611, skip, persons}, tables, formatter, jobs,
+                [sink](std::uint64_t, std::string_view bytes) {
+                    return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+                },
+                nullptr, defects ? &rowDefects : nullptr)
+                .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
