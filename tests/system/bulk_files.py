@@ -431,8 +431,11 @@ def unique_beyond_room(work):
     runs = []  # what, --count, the preexec_fn, the reason
     limited = address_space(1 << 30)
     if starts_under(limited):
+        # What is left is 1 GiB less what the process has mapped by then, which moves with the
+        # program's size and the threads that read the directory: about 0.85 GiB, written 0.8 or
+        # 0.9. The reason is what is held, not that last digit.
         runs.append(("ulimit -v of 1 GiB", "200000000", limited,
-                     "more than the 0.9 GiB of address space its limit (ulimit -v) leaves it"))
+                     "GiB of address space its limit (ulimit -v) leaves it"))
     else:
         print("-- SKIPPED: --unique under ulimit -v: the program does not start under 1 GiB of "
               "address space (a sanitizer build)")
