@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -67,7 +68,9 @@ StoreResult<TableKind> tableKind(sqlite3* db, const char* name) {
 StoreResult<void> requireColumns(sqlite3* db, const char* table,
                                  std::initializer_list<const char*> columns) {
     for (const char* column : columns) {
-        Statement info(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
+        // table_xinfo, unlike table_info, lists generated columns too: hidden 2 or 3.
+        Statement info(db,
+                       "SELECT hidden FROM pragma_table_xinfo(?1) WHERE name = ?2 COLLATE NOCASE");
         if (!info.prepared()) {
             return info.error();
         }
@@ -78,8 +81,118 @@ StoreResult<void> requireColumns(sqlite3* db, const char* table,
             !found) {
             return found;
         }
+        if (sqlite3_column_int(info.get(), 0) != 0) {
+            return unfit(std::string("column ") + column + " of table " + table +
+                         " is a generated column, worked out from others, not one that holds "
+                         "its values");
+        }
     }
     return {};
+}
+
+StoreResult<bool> findTable(sqlite3* db, const char* table,
+                            std::initializer_list<const char*> columns) {
+    auto kind = tableKind(db, table);
+    if (!kind) {
+        return kind.error();
+    }
+    switch (kind.value()) {
+    case TableKind::Missing:
+        return false;
+    case TableKind::View:
+        return unfit(std::string(table) + " is a view, not a table");
+    case TableKind::Virtual:
+        return unfit(std::string(table) + " is a virtual table, not a table");
+    case TableKind::Table:
+        break;
+    }
+    if (auto found = requireColumns(db, table, columns); !found) {
+        return found.error();
+    }
+    return true;
+}
+
+namespace {
+
+StoreResult<std::int64_t> scanRows(sqlite3* db, const Scan& scan, const Bounds& bounds,
+                                   const RowReader& readRow) {
+    Statement rows(db, scan.sql.c_str());
+    if (!rows.prepared()) {
+        return rows.error();
+    }
+    sqlite3_bind_int64(rows.get(), 1, bounds.maxRows + 1);
+    if (scan.bind) {
+        scan.bind(rows.get());
+    }
+    const auto rowName = [&scan, &rows](std::int64_t row, bool read = true) {
+        if (scan.nameRow) {
+            return read ? scan.nameRow(rows.get())
+                        : "a " + std::string(scan.unit) + " of " + scan.source;
+        }
+        return std::string(scan.unit) + " " + std::to_string(row) + " of " + scan.source;
+    };
+    std::int64_t row = 0;
+    for (;;) {
+        const int stepped = rows.step();
+        if (stepped == SQLITE_DONE) {
+            break;
+        }
+        ++row;
+        if (stepped == SQLITE_TOOBIG) {
+            return unfit(rowName(row, false) + " holds a value larger than " +
+                         std::to_string(bounds.maxValueBytes) + " bytes");
+        }
+        if (stepped != SQLITE_ROW) {
+            return rows.error();
+        }
+        if (row > bounds.maxRows) {
+            return unfit(scan.source + " holds more than " + std::to_string(bounds.maxRows) + " " +
+                         scan.units);
+        }
+        if (const auto fault = readRow(rows.get())) {
+            return unfit(rowName(row) + ": " + *fault);
+        }
+    }
+    if (row == 0 && !scan.mayBeEmpty) {
+        return unfit(scan.source + " holds no " + scan.units);
+    }
+    return row;
+}
+
+bool runToEnd(sqlite3* db, const char* sql) {
+    Statement statement(db, sql);
+    return statement.prepared() && statement.step() == SQLITE_DONE;
+}
+
+} // namespace
+
+StoreResult<std::int64_t> scan(sqlite3* db, const Scan& scan, const Bounds& bounds,
+                               const RowReader& readRow) {
+    // BEGIN takes no lock yet: the snapshot is the one the pass's first read takes.
+    const bool ownTransaction = sqlite3_get_autocommit(db) != 0;
+    if (ownTransaction && !runToEnd(db, "BEGIN")) {
+        return StoreError{sqlite3_errcode(db), sqlite3_errmsg(db)};
+    }
+    // A value past the limit fails with SQLITE_TOOBIG before it is loaded; other reads on the
+    // connection get its own limit back.
+    const int lengthBefore = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bounds.maxValueBytes);
+    StoreResult<std::int64_t> rows = scanRows(db, scan, bounds, readRow);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
+    // After an error SQLite may have ended the transaction itself.
+    if (ownTransaction && !sqlite3_get_autocommit(db)) {
+        runToEnd(db, "COMMIT");
+    }
+    if (!rows && rows.error().number == SQLITE_INTERRUPT) {
+        return unfit("reading " + scan.source +
+                     " took more steps of SQLite's work than any directory within the limits "
+                     "needs");
+    }
+    return rows;
+}
+
+bool isCadastralCode(std::string_view code) {
+    return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' &&
+           std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string_view fieldText(sqlite3_stmt* rows, int column) {

@@ -144,7 +144,8 @@ void TestBulkDirectory::unfitDirectory_data() {
         << "row 2 of table Comuni holds a value larger than 1048576 bytes";
     // The tax code takes the code trimmed, so anything but a letter and three digits would make
     // a tax code of another length or of another form.
-    const QStringList codes = {"'   '", "'h501'", "'H50'", "'H5011'", "'1501'", "'H5O1'",
+    const QStringList codes = {"'   '",   "'h501'", "'H50'",
+                               "'H5011'", "'1501'", "'H5O1'",
                                "'H 501'", "'Ä501'", "printf('%.*c', 256, 'A')"};
     for (const QString& code : codes) {
         QString shown = code.startsWith('\'') ? code.mid(1, code.size() - 2) : QString(256, 'A');
@@ -173,7 +174,7 @@ void TestBulkDirectory::unfitDirectory_data() {
                                            "'9999-12-31'"),
                                   placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-30', "
                                            "'9999-12-31'")})
-        << none << "row 2 of table Places: begin is not a date YYYY-MM-DD";
+        << none << "a row of code H501 of table Places: begin is not a date YYYY-MM-DD";
     QTest::newRow("no birthplace lived from 1940 to 2000")
         << directoryWith({roma, "'Rho', 'MI', 'H264'"},
                          {places, placeRow("'H501', 'C', 'Roma', 'RM', '2001-01-01', '9999-12-31'"),
@@ -209,10 +210,10 @@ void TestBulkDirectory::auditLimits_data() {
 
     const qint64 budget = larvanto::MunicipalityStore::StatementBudget;
     QTest::newRow("within every limit") << qint64(5000) << qint64(0) << budget << "";
-    QTest::newRow("one row too many") << qint64(4999) << qint64(0) << budget
-                                      << "table Comuni holds more than 4999 rows";
-    QTest::newRow("one byte too large") << qint64(5000) << qint64(1) << budget
-                                        << "it is larger than %1 bytes";
+    QTest::newRow("one row too many")
+        << qint64(4999) << qint64(0) << budget << "table Comuni holds more than 4999 rows";
+    QTest::newRow("one byte too large")
+        << qint64(5000) << qint64(1) << budget << "it is larger than %1 bytes";
     QTest::newRow("a scan over the store's budget")
         << qint64(5000) << qint64(0) << qint64(10'000)
         << "reading table Comuni took more steps of SQLite's work than any directory within the "
@@ -232,20 +233,21 @@ void TestBulkDirectory::auditLimits() {
                                                       "WHERE i < 5000) SELECT 'Roma' || i, 'RM', "
                                                       "'H501' FROM n"})));
     }
-    auto store =
-        larvanto::MunicipalityStore::open(QFile::encodeName(path).toStdString(), statementBudget);
-    QVERIFY(store.ok());
+    const qint64 maxFileBytes = QFileInfo(path).size() - bytesUnderSize;
+    auto store = larvanto::MunicipalityStore::open(
+        QFile::encodeName(path).toStdString(),
+        {.statementBudget = statementBudget, .maxFileBytes = maxFileBytes});
     larvanto::DirectoryAudit audit;
     audit.maxRows = maxRows;
-    audit.maxFileBytes = QFileInfo(path).size() - bytesUnderSize;
-    const auto checked = audit.check(store.value());
+    const auto checked =
+        store ? audit.check(store.value()) : larvanto::StoreResult<void>(store.error());
     if (message.isEmpty()) {
         QVERIFY2(checked.ok(), checked.ok() ? "" : checked.error().description.c_str());
         return;
     }
     QVERIFY(!checked.ok());
     QCOMPARE(QString::fromStdString(checked.error().description),
-             QString(message).replace("%1", QString::number(audit.maxFileBytes)));
+             QString(message).replace("%1", QString::number(maxFileBytes)));
 }
 
 void TestBulkDirectory::completion_data() {

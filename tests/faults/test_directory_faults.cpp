@@ -88,7 +88,7 @@ bool makeDamaged(Damage damage, const QString& path) {
         return copyShippedDirectory(path) && zeroFrom(path, shippedSize() / 2);
     case Damage::PlaceWithoutADate:
         return copyShippedDirectory(path) &&
-               makeDatabase(path, {"UPDATE Places SET \"end\" = '' WHERE code = 'H501'"});
+               makeDatabase(path, {"UPDATE Places SET \"end\" = '' WHERE code = 'A001'"});
     case Damage::NoTable:
         return makeDatabase(path, {"CREATE TABLE Province (PROV TEXT)"});
     case Damage::NoIndex:
