@@ -40,6 +40,8 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
         place.state = record.kind == 'S';
         place.spans.push_back(record.days);
     }
+    for (Entry& place : entries_)
+        place.united = larvanto::PlaceLives::united(place.spans);
 }
 
 std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path) {
@@ -72,10 +74,6 @@ bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const 
     const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
     if (entry < 0)
         return false;
-    const std::int32_t day = DayKey(date);
-    for (const larvanto::PlaceLives::Span& span : entries_[static_cast<std::size_t>(entry)].spans) {
-        if (span.holds(day))
-            return true;
-    }
-    return false;
+    return larvanto::PlaceLives::holds(entries_[static_cast<std::size_t>(entry)].united,
+                                       DayKey(date));
 }

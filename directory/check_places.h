@@ -27,6 +27,8 @@ private:
         std::string province;
         bool state = false;
         std::vector<larvanto::PlaceLives::Span> spans;
+        // The same days, united, for a search that any number of lives keeps short.
+        std::vector<larvanto::PlaceLives::Span> united;
     };
 
     // -1 for a code of no place.

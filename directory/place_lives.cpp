@@ -224,6 +224,21 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
     return std::optional<std::vector<Record>>(std::move(sorted));
 }
 
+std::vector<PlaceLives::Span> PlaceLives::united(std::span<const Span> spans) {
+    std::vector<Span> sorted(spans.begin(), spans.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    std::vector<Span> apart;
+    for (const Span& span : sorted) {
+        if (!apart.empty() && span.begin <= apart.back().end) {
+            apart.back().end = std::max(apart.back().end, span.end);
+        } else {
+            apart.push_back(span);
+        }
+    }
+    return apart;
+}
+
 std::span<const PlaceLives::Span> PlaceLives::spans(std::u16string_view code) const {
     const std::uint32_t key = codeKey(code);
     if (key == 0) {

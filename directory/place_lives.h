@@ -4,9 +4,11 @@
 #include "directory/municipality_store.h"
 #include "directory/untrusted_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +65,22 @@ public:
                                                                    const Limits& limits);
     static StoreResult<std::optional<std::vector<Record>>> records(const MunicipalityStore& store) {
         return records(store, Limits{});
+    }
+
+    // The days of spans, in the fewest spans that hold them: apart from one another, by begin.
+    static std::vector<Span> united(std::span<const Span> spans);
+    // Whether one of spans as united() leaves them holds the day: a binary search, so that a
+    // place of thousands of lives costs no more than one of a few.
+    static bool holds(std::span<const Span> united, std::int32_t day) {
+        // Most places have one life or two: a search would cost them more than it saves.
+        if (united.size() <= 4) {
+            return std::any_of(united.begin(), united.end(),
+                               [day](const Span& span) { return span.holds(day); });
+        }
+        const auto after =
+            std::upper_bound(united.begin(), united.end(), day,
+                             [](std::int32_t d, const Span& span) { return d < span.begin; });
+        return after != united.begin() && std::prev(after)->holds(day);
     }
 
     // Whether the place of code existed on that day.

@@ -56,7 +56,9 @@ void BirthplaceTable::set(int sceltaLettera1, int sceltaLettera2,
 void BirthplaceTable::setLives(int sceltaLettera1, int sceltaLettera2,
                                std::span<const larvanto::PlaceLives::Span> lives) {
     const auto first = static_cast<std::uint32_t>(m_lives.size());
-    m_lives.insert(m_lives.end(), lives.begin(), lives.end());
+    // United, so that existedOn() is a binary search however many lives the place had.
+    const auto united = larvanto::PlaceLives::united(lives);
+    m_lives.insert(m_lives.end(), united.begin(), united.end());
     m_livesOf[static_cast<std::size_t>(pairIndex(sceltaLettera1, sceltaLettera2))] = {
         first, static_cast<std::uint32_t>(m_lives.size())};
     m_checksDates = true;

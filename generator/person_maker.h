@@ -61,12 +61,7 @@ public:
             return true;
         }
         const auto [first, last] = m_livesOf[static_cast<std::size_t>(pair)];
-        for (auto i = first; i < last; ++i) {
-            if (m_lives[i].holds(day)) {
-                return true;
-            }
-        }
-        return false;
+        return larvanto::PlaceLives::holds(std::span(m_lives).subspan(first, last - first), day);
     }
     // Whether some birthplace existed on some day the birth date draw makes: otherwise no
     // generation is ever a person.
