@@ -106,13 +106,20 @@ StoreResult<void> checkRows(sqlite3* db, const FieldScan& pass, const Bounds& bo
     const int codeField =
         code == pass.fields.end() ? -1 : static_cast<int>(code - pass.fields.begin());
     auto read = scan(db, pass.scan, bounds, [&](sqlite3_stmt* row) -> std::optional<std::string> {
+        std::string_view codeText;
         for (int column = 0; column < static_cast<int>(pass.fields.size()); ++column) {
-            if (const auto fault = fieldFault(row, column, bounds.maxFieldBytes)) {
+            // The type first: reading the text may convert the value.
+            const int type = sqlite3_column_type(row, column);
+            const std::string_view text = fieldText(row, column);
+            if (const auto fault = textFault(type, text, bounds.maxFieldBytes)) {
                 return pass.fields[static_cast<std::size_t>(column)] + *fault;
             }
+            if (column == codeField) {
+                codeText = text;
+            }
         }
-        if (codeField >= 0 && !isTrimmedCadastralCode(fieldText(row, codeField))) {
-            return "the cadastral code \"" + std::string(fieldText(row, codeField)) +
+        if (codeField >= 0 && !isTrimmedCadastralCode(codeText)) {
+            return "the cadastral code \"" + std::string(codeText) +
                    "\" is not a letter and three digits";
         }
         return std::nullopt;

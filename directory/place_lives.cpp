@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <utility>
 
 namespace larvanto {
@@ -183,12 +184,14 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
     if (!found.value()) {
         return std::optional<std::vector<Record>>{};
     }
-    std::vector<Row> rows;
     std::vector<Record> records;
+    // Room for a table the size of the shipped one, which is only taken as it is written.
+    records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
     auto read = scan(
         db, {std::string(LivesColumns) + ", name, province FROM Places LIMIT ?1", "table Places"},
         limits, [&](sqlite3_stmt* row) -> std::optional<std::string> {
-            if (auto fault = readRow(row, rows.emplace_back())) {
+            Row place;
+            if (auto fault = readRow(row, place)) {
                 return fault;
             }
             for (const Column column : {Name, Province}) {
@@ -196,32 +199,21 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
                     return (column == Name ? "name" : "province") + *fault;
                 }
             }
-            records.push_back({{},
-                               fieldText(row, Kind)[0],
+            records.push_back({std::string(fieldText(row, Code)), fieldText(row, Kind)[0],
                                std::string(fieldText(row, Name)),
-                               std::string(fieldText(row, Province)),
-                               rows.back().days});
+                               std::string(fieldText(row, Province)), place.days});
             return std::nullopt;
         });
     if (!read) {
         return read.error();
     }
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+    const auto byCode = [](const Record& a, const Record& b) {
+        return std::tie(a.code, a.days.begin) < std::tie(b.code, b.days.begin);
+    };
+    if (!std::is_sorted(records.begin(), records.end(), byCode)) {
+        std::stable_sort(records.begin(), records.end(), byCode);
     }
-    if (!std::is_sorted(rows.begin(), rows.end(), byCodeThenBegin)) {
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return byCodeThenBegin(rows[a], rows[b]);
-        });
-    }
-    std::vector<Record> sorted;
-    sorted.reserve(records.size());
-    for (const std::size_t i : order) {
-        sorted.push_back(std::move(records[i]));
-        sorted.back().code = unpackedCode(rows[i].code);
-    }
-    return std::optional<std::vector<Record>>(std::move(sorted));
+    return std::optional<std::vector<Record>>(std::move(records));
 }
 
 std::vector<PlaceLives::Span> PlaceLives::united(std::span<const Span> spans) {

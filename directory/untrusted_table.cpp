@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace larvanto::untrusted {
 
@@ -67,21 +68,28 @@ StoreResult<TableKind> tableKind(sqlite3* db, const char* name) {
 
 StoreResult<void> requireColumns(sqlite3* db, const char* table,
                                  std::initializer_list<const char*> columns) {
+    // table_xinfo, unlike table_info, lists generated columns too: hidden 2 or 3.
+    Statement info(db, "SELECT name, hidden FROM pragma_table_xinfo(?1)");
+    if (!info.prepared()) {
+        return info.error();
+    }
+    sqlite3_bind_text(info.get(), 1, table, -1, SQLITE_STATIC);
+    std::vector<std::pair<std::string, int>> held;
+    int stepped = SQLITE_ROW;
+    while ((stepped = info.step()) == SQLITE_ROW) {
+        held.emplace_back(std::string(fieldText(info.get(), 0)), sqlite3_column_int(info.get(), 1));
+    }
+    if (stepped != SQLITE_DONE) {
+        return info.error();
+    }
     for (const char* column : columns) {
-        // table_xinfo, unlike table_info, lists generated columns too: hidden 2 or 3.
-        Statement info(db,
-                       "SELECT hidden FROM pragma_table_xinfo(?1) WHERE name = ?2 COLLATE NOCASE");
-        if (!info.prepared()) {
-            return info.error();
+        const auto found = std::find_if(held.begin(), held.end(), [column](const auto& entry) {
+            return sqlite3_stricmp(entry.first.c_str(), column) == 0;
+        });
+        if (found == held.end()) {
+            return unfit(std::string("table ") + table + " has no column " + column);
         }
-        sqlite3_bind_text(info.get(), 1, table, -1, SQLITE_STATIC);
-        sqlite3_bind_text(info.get(), 2, column, -1, SQLITE_STATIC);
-        if (auto found =
-                requireRow(info, std::string("table ") + table + " has no column " + column);
-            !found) {
-            return found;
-        }
-        if (sqlite3_column_int(info.get(), 0) != 0) {
+        if (found->second != 0) {
             return unfit(std::string("column ") + column + " of table " + table +
                          " is a generated column, worked out from others, not one that holds "
                          "its values");
@@ -222,6 +230,11 @@ std::optional<std::string> textFault(int type, std::string_view value, std::size
         fault += std::to_string(maxFieldBytes);
         fault += " bytes";
         return fault;
+    }
+    // Most fields are printable ASCII, which is UTF-8 without controls: one pass over the bytes
+    // settles them.
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        return std::nullopt;
     }
     if (!isUtf8(value)) {
         return " is not UTF-8 text";

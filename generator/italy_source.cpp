@@ -1,12 +1,11 @@
 #include "generator/italy_source.h"
 
-#include "core/printable.h"
 #include "core/civil_days.h"
+#include "core/printable.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -26,28 +25,6 @@ std::uint64_t codeKey(std::string_view code) {
     return key;
 }
 
-template <typename T> using StoreResult = larvanto::StoreResult<T>;
-
-struct Figures {
-    StoreResult<std::optional<larvanto::Populations>> populations{
-        std::optional<larvanto::Populations>{}};
-    StoreResult<std::vector<larvanto::Populations::TodaysName>> names{
-        std::vector<larvanto::Populations::TodaysName>{}};
-};
-
-Figures readFigures(const std::string& path) {
-    Figures figures;
-    const auto store = larvanto::MunicipalityStore::open(std::string_view(path));
-    if (!store) {
-        figures.populations = store.error();
-        return figures;
-    }
-    figures.populations = larvanto::Populations::read(store.value());
-    if (figures.populations && figures.populations.value())
-        figures.names = larvanto::Populations::todaysNames(store.value());
-    return figures;
-}
-
 } // namespace
 
 std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
@@ -55,30 +32,28 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     const auto unusable = [&path](const std::string& what) {
         return "cannot use the directory " + printable(path) + ": " + printable(what);
     };
-    // The populations and today's names are read on a connection and a thread of their own
-    // while this one reads the places: the first person comes out sooner.
-    Figures other;
-    std::thread reader([&] { other = readFigures(path); });
+    // One connection and one snapshot: the three tables as one writer left them. (A thread of
+    // its own for two of them would cost more than it saves on a busy machine.)
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
-    auto lives =
-        store
-            ? larvanto::PlaceLives::records(store.value())
-            : StoreResult<std::optional<std::vector<larvanto::PlaceLives::Record>>>(store.error());
-    reader.join();
+    if (!store)
+        return unusable(store.error().description);
+    if (auto begun = store.value().beginReadTransaction(); !begun)
+        return unusable(begun.error().description);
+    auto lives = larvanto::PlaceLives::records(store.value());
     if (!lives)
         return unusable(lives.error().description);
     if (!lives.value())
         return unusable("it has no table Places, which --population italy needs");
-    if (!other.populations)
-        return unusable(other.populations.error().description);
-    if (!other.populations.value())
+    const auto read = larvanto::Populations::read(store.value());
+    if (!read)
+        return unusable(read.error().description);
+    if (!read.value())
         return unusable("it has no table Populations, which --population italy needs");
-    auto& comuni = other.names;
+    const auto comuni = larvanto::Populations::todaysNames(store.value());
+    store.value().endReadTransaction();
     if (!comuni)
         return unusable(comuni.error().description);
-    auto& figures = other.populations;
-
-    const larvanto::Populations& populations = *figures.value();
+    const larvanto::Populations& populations = *read.value();
     // Today's names by code, looked up through the codes' bytes as numbers: sorting thousands of
     // strings would take longer than reading them.
     const auto& todaysNames = comuni.value();

@@ -77,6 +77,8 @@ private slots:
     void existed_data();
     void existed();
     void keepsEveryRowSorted();
+    void unitedLivesHoldTheSameDays_data();
+    void unitedLivesHoldTheSameDays();
 
 private:
     QTemporaryDir dir_;
@@ -309,6 +311,38 @@ void TestPlaceLives::keepsEveryRowSorted() {
     QCOMPARE(spans(u"Z118"), QStringList({key(1861, 1, 1) + u' ' + key(2004, 1, 1)}));
     QCOMPARE(spans(u"M272"), QStringList({key(1974, 10, 15) + u' ' + key(9999, 12, 31)}));
     QVERIFY(spans(u"H501").isEmpty());
+}
+
+using Spans = std::vector<PlaceLives::Span>;
+Q_DECLARE_METATYPE(Spans)
+
+void TestPlaceLives::unitedLivesHoldTheSameDays_data() {
+    QTest::addColumn<Spans>("spans");
+    QTest::addColumn<int>("apart"); // spans once united
+    QTest::newRow("none") << Spans{} << 0;
+    QTest::newRow("one") << Spans{{10, 20}} << 1;
+    QTest::newRow("out of order, apart") << Spans{{30, 40}, {10, 20}} << 2;
+    QTest::newRow("meeting") << Spans{{10, 20}, {20, 30}} << 1;
+    QTest::newRow("one inside another") << Spans{{10, 40}, {15, 20}, {38, 39}} << 1;
+    QTest::newRow("overlapping, out of order") << Spans{{25, 40}, {10, 30}, {45, 50}} << 2;
+    Spans days; // one-day lives every other day, the hostile shape
+    for (std::int32_t day = 0; day < 2000; day += 2)
+        days.push_back({day, day + 1});
+    QTest::newRow("a thousand one-day lives") << days << 1000;
+}
+
+// A search over the lives united answers as a look at every life would, on every day.
+void TestPlaceLives::unitedLivesHoldTheSameDays() {
+    QFETCH(Spans, spans);
+    QFETCH(int, apart);
+    const Spans united = PlaceLives::united(spans);
+    QCOMPARE(int(united.size()), apart);
+    for (std::int32_t day = -1; day < 2002; ++day) {
+        const bool any =
+            std::any_of(spans.begin(), spans.end(),
+                        [day](const PlaceLives::Span& span) { return span.holds(day); });
+        QCOMPARE(PlaceLives::holds(united, day), any);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlaceLives)
