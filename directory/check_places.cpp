@@ -3,6 +3,8 @@
 #include "core/printable.h"
 #include "directory/municipality_store.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Slots = 26 * 1000;
@@ -22,26 +24,36 @@ int CheckPlaces::slotOf(std::string_view code) {
 }
 
 CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records)
-    : entryOf_(Slots, -1) {
-    // By code, then begin: a code's rows come together, its latest last.
+    : rangeOf_(Slots) {
     for (const larvanto::PlaceLives::Record& record : records) {
         const int slot = slotOf(record.code);
         // The reader takes only codes of a capital letter and three digits.
+        if (slot >= 0)
+            ++rangeOf_[static_cast<std::size_t>(slot)].count;
+    }
+    std::int32_t first = 0;
+    for (Range& range : rangeOf_) {
+        range.first = first;
+        first += range.count;
+        range.count = 0;
+    }
+    periods_.resize(static_cast<std::size_t>(first));
+    // The records come by code, then begin, so each code's periods stay by begin.
+    for (const larvanto::PlaceLives::Record& record : records) {
+        const int slot = slotOf(record.code);
         if (slot < 0)
             continue;
-        int& entry = entryOf_[static_cast<std::size_t>(slot)];
-        if (entry < 0) {
-            entry = static_cast<int>(entries_.size());
-            entries_.emplace_back();
-        }
-        Entry& place = entries_[static_cast<std::size_t>(entry)];
-        place.name = record.name;
-        place.province = record.province;
-        place.state = record.kind == 'S';
-        place.spans.push_back(record.days);
+        Range& range = rangeOf_[static_cast<std::size_t>(slot)];
+        periods_[static_cast<std::size_t>(range.first + range.count++)] = {
+            record.days, record.name, record.province, record.kind == 'S', record.days.end};
     }
-    for (Entry& place : entries_)
-        place.united = larvanto::PlaceLives::united(place.spans);
+    for (const Range& range : rangeOf_) {
+        for (std::int32_t i = 1; i < range.count; ++i) {
+            Period& period = periods_[static_cast<std::size_t>(range.first + i)];
+            period.endsBy = std::max(
+                period.days.end, periods_[static_cast<std::size_t>(range.first + i - 1)].endsBy);
+        }
+    }
 }
 
 std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path) {
@@ -60,20 +72,41 @@ std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path
     return CheckPlaces(*records.value());
 }
 
-std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {
+std::span<const CheckPlaces::Period> CheckPlaces::periodsOf(std::string_view code) const {
     const int slot = slotOf(code);
-    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
-    if (entry < 0)
+    if (slot < 0)
+        return {};
+    const Range range = rangeOf_[static_cast<std::size_t>(slot)];
+    return {periods_.data() + range.first, static_cast<std::size_t>(range.count)};
+}
+
+std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {
+    const std::span<const Period> periods = periodsOf(code);
+    if (periods.empty())
         return std::nullopt;
-    const Entry& e = entries_[static_cast<std::size_t>(entry)];
-    return Place{e.name, e.province, e.state};
+    return placeOf(periods.back());
+}
+
+const CheckPlaces::Period* CheckPlaces::periodOn(std::string_view code, std::int32_t day) const {
+    const std::span<const Period> periods = periodsOf(code);
+    // Those that began by the day come first; the first of them to end after it ends by then at
+    // the latest, so endsBy, which only grows, finds it.
+    const auto begun = std::partition_point(periods.begin(), periods.end(),
+                                            [day](const Period& p) { return p.days.begin <= day; });
+    const auto first = std::partition_point(periods.begin(), begun,
+                                            [day](const Period& p) { return p.endsBy <= day; });
+    return first == begun ? nullptr : &*first;
 }
 
 bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const {
-    const int slot = slotOf(code);
-    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
-    if (entry < 0)
-        return false;
-    return larvanto::PlaceLives::holds(entries_[static_cast<std::size_t>(entry)].united,
-                                       DayKey(date));
+    return periodOn(code, DayKey(date)) != nullptr;
+}
+
+std::optional<PlaceRegister::Place> CheckPlaces::placeOn(std::string_view code,
+                                                         const DateValue& date) const {
+    const std::span<const Period> periods = periodsOf(code);
+    if (periods.empty())
+        return std::nullopt;
+    const Period* period = periodOn(code, DayKey(date));
+    return placeOf(period ? *period : periods.back());
 }
