@@ -16,16 +16,18 @@ struct CheckOptions {
     bool header = true;
     std::optional<std::string> output;
     std::optional<std::string> directory;
+    bool strict = false; // every note a reason
 };
 
 // The fields of a check's record, in the order of every format: the csv and tsv header, the
 // JSON keys.
-inline constexpr std::string_view CheckFields[] = {"tax_code",       "result",        "sex",
-                                                   "birth_date",     "birthplace",    "province",
-                                                   "cadastral_code", "omocode_level", "plain_code"};
+inline constexpr std::string_view CheckFields[] = {
+    "tax_code",   "result",   "notes",          "sex",           "birth_date",
+    "birthplace", "province", "cadastral_code", "omocode_level", "plain_code"};
 
 // Writes check records as UTF-8: csv (RFC 4180, CR LF), tsv, json (one array) or jsonl. A field
-// the code does not tell is empty, or null in JSON; omocode_level is a number in JSON.
+// the code does not tell is empty, or null in JSON; omocode_level is a number in JSON; notes are
+// words split by spaces, empty (in JSON too) when there are none.
 class CheckWriter {
 public:
     explicit CheckWriter(OutputFormat format) : format_(format) {}

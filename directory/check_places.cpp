@@ -4,6 +4,8 @@
 #include "directory/municipality_store.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -23,13 +25,23 @@ int CheckPlaces::slotOf(std::string_view code) {
     return slot;
 }
 
-CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records)
+CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records,
+                         const std::vector<AgencyState>& agency)
     : rangeOf_(Slots) {
     for (const larvanto::PlaceLives::Record& record : records) {
         const int slot = slotOf(record.code);
         // The reader takes only codes of a capital letter and three digits.
         if (slot >= 0)
             ++rangeOf_[static_cast<std::size_t>(slot)].count;
+    }
+    // The agency's codes that the table lacks; the list holds each code once.
+    std::vector<const AgencyState*> added;
+    for (const AgencyState& state : agency) {
+        Range& range = rangeOf_[static_cast<std::size_t>(slotOf(state.code))];
+        if (range.count == 0) {
+            range.count = 1;
+            added.push_back(&state);
+        }
     }
     std::int32_t first = 0;
     for (Range& range : rangeOf_) {
@@ -45,13 +57,21 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
             continue;
         Range& range = rangeOf_[static_cast<std::size_t>(slot)];
         periods_[static_cast<std::size_t>(range.first + range.count++)] = {
-            record.days, record.name, record.province, record.kind == 'S', record.days.end};
+            record.days, record.name, record.province, record.kind == 'S', false};
+    }
+    constexpr larvanto::PlaceLives::Span AllTime{std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max()};
+    for (const AgencyState* state : added) {
+        Range& range = rangeOf_[static_cast<std::size_t>(slotOf(state->code))];
+        periods_[static_cast<std::size_t>(range.first + range.count++)] = {
+            AllTime, std::string(state->name), "EE", true, true};
     }
     for (const Range& range : rangeOf_) {
-        for (std::int32_t i = 1; i < range.count; ++i) {
+        std::int32_t endsBy = std::numeric_limits<std::int32_t>::min();
+        for (std::int32_t i = 0; i < range.count; ++i) {
             Period& period = periods_[static_cast<std::size_t>(range.first + i)];
-            period.endsBy = std::max(
-                period.days.end, periods_[static_cast<std::size_t>(range.first + i - 1)].endsBy);
+            endsBy = std::max(endsBy, period.days.end);
+            period.endsBy = endsBy;
         }
     }
 }
@@ -87,10 +107,10 @@ std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) con
     return placeOf(periods.back());
 }
 
+// Those that began by a day come first; the first of them to end after it ends by then at the
+// latest, so endsBy, which only grows, finds it.
 const CheckPlaces::Period* CheckPlaces::periodOn(std::string_view code, std::int32_t day) const {
     const std::span<const Period> periods = periodsOf(code);
-    // Those that began by the day come first; the first of them to end after it ends by then at
-    // the latest, so endsBy, which only grows, finds it.
     const auto begun = std::partition_point(periods.begin(), periods.end(),
                                             [day](const Period& p) { return p.days.begin <= day; });
     const auto first = std::partition_point(periods.begin(), begun,
@@ -100,6 +120,19 @@ const CheckPlaces::Period* CheckPlaces::periodOn(std::string_view code, std::int
 
 bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const {
     return periodOn(code, DayKey(date)) != nullptr;
+}
+
+bool CheckPlaces::existedAfter(std::string_view code, const DateValue& date,
+                               const DateValue& today) const {
+    const std::int32_t after = DayKey(date) + 1;
+    const std::int32_t last = DayKey(today);
+    if (after > last)
+        return false;
+    // Some period that began by the last day ended after the first.
+    const std::span<const Period> periods = periodsOf(code);
+    const auto begun = std::partition_point(
+        periods.begin(), periods.end(), [last](const Period& p) { return p.days.begin <= last; });
+    return begun != periods.begin() && std::prev(begun)->endsBy > after;
 }
 
 std::optional<PlaceRegister::Place> CheckPlaces::placeOn(std::string_view code,
