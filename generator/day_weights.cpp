@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
-DayWeights::DayWeights(std::span<const Life> lives) : size_(static_cast<std::uint32_t>(lives.size())) {
+DayWeights::DayWeights(std::span<const Life> lives)
+    : size_(static_cast<std::uint32_t>(lives.size())) {
     if (size_ == 0)
         return;
     // (day, index, weight from that day): a life's weight from its begin, 0 from its end.
