@@ -1,14 +1,14 @@
 #include "bulk/bulk_run.h"
 
-#include "generator/birthplace_source.h"
-#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+#include "core/civil_days.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_shares.h"
+#include "generator/italy_source.h"
 #include "output/progress_line.h"
 #include "output/read_files.h"
 #include "output/run_output.h"
-#include "core/civil_days.h"
-#include "generator/italy_shares.h"
 
 #include <sys/random.h>
 
@@ -107,6 +107,14 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
         if (const auto* error = std::get_if<std::string>(&loaded))
             return fail(*error);
         const ItalyTables& tables = std::get<ItalyTables>(loaded);
+        if (options.fields) {
+            const IdentityMaker identity(range.seed, today());
+            const FieldFormatter formatter(options.format, *options.fields, tables, identity);
+            return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
+                            [&](const WriteBytes& write, UniqueCodes* unique) {
+                                return streamPersons(range, tables, formatter, jobs, write, unique);
+                            });
+        }
         const ItalyFormatter formatter(options.format, tables);
         return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                         [&](const WriteBytes& write, UniqueCodes* unique) {
@@ -122,6 +130,15 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
                      "larvanto: the directory %s has no table Places: birthplaces are not checked "
                      "against birth dates\n",
                      printable(directory).c_str());
+    if (options.fields) {
+        const IdentityMaker identity(range.seed, today());
+        const FieldFormatter formatter(options.format, *options.fields, birthplaces, identity);
+        return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
+                        [&](const WriteBytes& write, UniqueCodes* unique) {
+                            return streamPersons(range, birthplaces, formatter, jobs, write,
+                                                 unique);
+                        });
+    }
     const PersonFormatter formatter(options.format, birthplaces);
     return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                     [&](const WriteBytes& write, UniqueCodes* unique) {

@@ -32,6 +32,7 @@ struct ItalyPlace {
 
 struct ItalyResidence {
     std::string name; // UTF-8
+    std::string code; // cadastral
     std::uint32_t weight = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "generator/italy_source.h"
 
-#include "core/printable.h"
 #include "core/civil_days.h"
+#include "core/printable.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 
@@ -121,7 +121,7 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
                 ++today;
             const bool named = today != byCode.end() && today->first == key;
             residences.push_back(
-                {named ? todaysNames[today->second].name : place.name, place.weight});
+                {named ? todaysNames[today->second].name : place.name, place.code, place.weight});
         }
         municipalityList.push_back(std::move(place));
     }
