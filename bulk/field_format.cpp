@@ -1,6 +1,7 @@
 #include "bulk/field_format.h"
 
 #include "bulk/format_text.h"
+#include "core/mail_letters.h"
 #include "core/utf8.h"
 #include "generator/draws.h"
 #include "generator/identity_lists.h"
@@ -11,8 +12,38 @@
 
 namespace {
 
+// The moves of copyShort; every text it copies has that many bytes of room after it.
+constexpr std::size_t Short = 32;
+
 bool isIdentityField(Field field) {
     return static_cast<std::size_t>(field) >= static_cast<std::size_t>(Field::Street);
+}
+
+// The identity's texts that hold only letters, digits and . @ / - and spaces, which no format
+// escapes or quotes: all but the names that come from the directory and the lists.
+bool isPlainField(Field field) {
+    return isIdentityField(field) && field != Field::Street &&
+           field != Field::ResidenceMunicipality && field != Field::ResidenceRegion;
+}
+
+// Copies size bytes from text, which has room after them; a short one by one move of a fixed
+// size, the row having room too.
+char* copyShort(char* at, const char* text, std::size_t size) {
+    if (size <= Short)
+        std::memcpy(at, text, Short);
+    else
+        std::memcpy(at, text, size);
+    return at + size;
+}
+
+char* putPlain(char* at, bool quotes, std::string_view text) {
+    if (quotes)
+        *at++ = '"';
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    if (quotes)
+        *at++ = '"';
+    return at;
 }
 
 // The value as appendFormatValue writes it, straight into the row.
@@ -23,7 +54,8 @@ char* putValue(char* at, OutputFormat format, std::string_view text) {
         std::memcpy(at, text.data(), text.size());
         return at + text.size();
     case OutputFormat::Csv:
-        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        if (std::none_of(text.begin(), text.end(),
+                         [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
             std::memcpy(at, text.data(), text.size());
             return at + text.size();
         }
@@ -71,6 +103,20 @@ char* isoDate(char* at, DateValue date) {
     return writeDigits(at, static_cast<unsigned>(date.day), 2);
 }
 
+std::vector<std::string> mailLetters(const std::vector<std::string>& names) {
+    std::vector<std::string> letters(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        appendMailLetters(letters[i], names[i]);
+    return letters;
+}
+
+std::vector<std::string> mailLetters(const NameList& list) {
+    std::vector<std::string> letters(list.names.size());
+    for (std::size_t i = 0; i < list.names.size(); ++i)
+        appendMailLetters(letters[i], list.names[i].utf8);
+    return letters;
+}
+
 std::string trimmed(const std::u16string& text) {
     std::string utf8 = toUtf8(text);
     const std::size_t first = utf8.find_first_not_of(' ');
@@ -107,6 +153,8 @@ FieldFormatter::FieldFormatter(OutputFormat format, std::vector<Field> fields,
     }
     for (const auto street : streetPool)
         streets_.push_back(toUtf8(street));
+    surnameLetters_ = mailLetters(surnames_);
+    givenLetters_ = mailLetters(givenNames_);
     std::size_t longestPlace = 0;
     residenceFacts_.resize(BirthplaceTable::Pairs, nullptr);
     for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
@@ -145,11 +193,15 @@ FieldFormatter::FieldFormatter(OutputFormat format, std::vector<Field> fields,
     }
     for (const auto street : streetPool)
         streets_.push_back(toUtf8(street));
+    surnameLetters_ = mailLetters(tables.names().surnames);
+    femaleLetters_ = mailLetters(tables.names().female);
+    givenLetters_ = mailLetters(tables.names().male);
     sizeRows(longestNames + 2 * longestPlace);
 }
 
 void FieldFormatter::sizeRows(std::size_t longestTexts) {
     const bool json = format_ == OutputFormat::Json || format_ == OutputFormat::Jsonl;
+    json_ = json;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         std::string lead;
         if (json)
@@ -157,6 +209,7 @@ void FieldFormatter::sizeRows(std::size_t longestTexts) {
         else if (i > 0)
             lead.push_back(format_ == OutputFormat::Csv ? ',' : '\t');
         leads_.push_back(lead);
+        plain_.push_back(isPlainField(fields_[i]) ? 1 : 0);
         identity_ = identity_ || isIdentityField(fields_[i]);
     }
     rowEnd_ = format_ == OutputFormat::Csv    ? "\r\n"
@@ -174,7 +227,11 @@ void FieldFormatter::sizeRows(std::size_t longestTexts) {
             longest = std::max(longest, entry.text.size());
         lists += longest;
     }
-    rowRoom_ = 2 + leads + rowEnd_.size() + escapedRoom(3 * longestTexts + lists + 400);
+    rowRoom_ = 2 + leads + rowEnd_.size() + escapedRoom(3 * longestTexts + lists + 400) + Short;
+    for (const std::string& lead : leads_) {
+        leadBytes_.emplace_back(lead);
+        leadBytes_.back().resize(lead.size() + Short, '\0');
+    }
 }
 
 std::string FieldFormatter::prologue(bool header) const {
@@ -209,7 +266,9 @@ void FieldFormatter::identityValues(Values& values, std::uint64_t number, std::s
     set(Field::Street, streetNames()[id.street].text);
     set(Field::HouseNumber, id.houseNumber);
     if (facts) {
-        set(Field::Postcode, facts->postcode);
+        if (!facts->postcodes.empty())
+            set(Field::Postcode,
+                facts->postcodes[(std::uint64_t{id.postcode} * facts->postcodes.size()) >> 32]);
         set(Field::ResidenceProvince, facts->province);
         set(Field::ResidenceRegion, facts->region);
         set(Field::ResidenceIstatCode, facts->istatCode);
@@ -240,11 +299,11 @@ char* FieldFormatter::put(char* at, const Values& values, bool firstOfRun,
         *at++ = '\n';
     }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        std::memcpy(at, leads_[i].data(), leads_[i].size());
-        at += leads_[i].size();
+        at = copyShort(at, leadBytes_[i].data(), leads_[i].size());
         if (codeAt && fields_[i] == Field::TaxCode)
             *codeAt = at + (format_ == OutputFormat::Csv || format_ == OutputFormat::Tsv ? 0 : 1);
-        at = putValue(at, format_, values.text[static_cast<std::size_t>(fields_[i])]);
+        const std::string_view text = values.text[static_cast<std::size_t>(fields_[i])];
+        at = plain_[i] ? putPlain(at, json_, text) : putValue(at, format_, text);
     }
     std::memcpy(at, rowEnd_.data(), rowEnd_.size());
     return at + rowEnd_.size();
@@ -312,7 +371,9 @@ char* FieldFormatter::writeRow(char* at, const Person& person, bool firstOfRun,
         const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(
             person.letters.sceltaLettera1, person.letters.sceltaLettera2));
         const ResidenceFacts* facts = residenceFacts_[pair];
-        identityValues(values, number, given, surname, birth, facts);
+        identityValues(
+            values, number, givenLetters_[static_cast<std::size_t>(person.givenName.scelta - 1)],
+            surnameLetters_[static_cast<std::size_t>(person.surname.scelta - 1)], birth, facts);
         set(Field::ResidenceMunicipality, place[0]);
         if (!facts)
             set(Field::ResidenceProvince, place[1]);
@@ -351,7 +412,9 @@ char* FieldFormatter::writeRow(char* at, const ItalyPerson& person, bool firstOf
     set(Field::TaxCode, taxCodeText(person.taxCode, values.taxCode, values.taxCodeText));
     if (identity_) {
         const ResidenceFacts* facts = residenceFacts_[person.residence];
-        identityValues(values, number, given, surname, person.birthDate, facts);
+        identityValues(values, number,
+                       (person.female ? femaleLetters_ : givenLetters_)[person.givenName],
+                       surnameLetters_[person.surname], person.birthDate, facts);
         set(Field::ResidenceMunicipality, residence.name);
     }
     return put(at, values, firstOfRun, codeAt);

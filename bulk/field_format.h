@@ -47,6 +47,9 @@ private:
     OutputFormat format_;
     std::vector<Field> fields_;
     std::vector<std::string> leads_;
+    std::vector<std::string> leadBytes_; // the leads with room after them for a fixed move
+    std::vector<char> plain_;            // by column: a text no format escapes
+    bool json_ = false;
     std::string rowEnd_;
     bool identity_ = false;
     const IdentityMaker* maker_;
@@ -54,6 +57,9 @@ private:
     const ItalyTables* tables_ = nullptr;
     // For the window's persons: the pools in UTF-8. For both: the facts of each residence.
     std::vector<std::string> surnames_, givenNames_, streets_;
+    // The names' letters for e-mail addresses, by name: the window's pools, or the surnames and the
+    // given names of each sex.
+    std::vector<std::string> surnameLetters_, givenLetters_, femaleLetters_;
     std::vector<const ResidenceFacts*> residenceFacts_;
     std::size_t rowRoom_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/iban.h"
 
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -17,13 +18,15 @@ int ibanValue(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c - 'A' + 10;
 }
 
-int mod97(int remainder, std::string_view text) {
+// The remainder of the digits of text after those of remainder, reduced once it nears 2^64 / 100.
+std::uint64_t mod97(std::uint64_t remainder, std::string_view text) {
     for (const char c : text) {
         const int value = ibanValue(c);
-        remainder = (value >= 10 ? remainder * 100 : remainder * 10) + value;
-        remainder %= 97;
+        remainder = (value >= 10 ? remainder * 100 : remainder * 10) + static_cast<unsigned>(value);
+        if (remainder >= (std::uint64_t{1} << 56))
+            remainder %= 97;
     }
-    return remainder;
+    return remainder % 97;
 }
 
 } // namespace
@@ -38,8 +41,8 @@ char italianCin(std::string_view abiCabAccount) {
 }
 
 int ibanCheckDigits(std::string_view country, std::string_view bban) {
-    int remainder = mod97(0, bban);
+    std::uint64_t remainder = mod97(0, bban);
     remainder = mod97(remainder, country);
     remainder = mod97(remainder, "00");
-    return 98 - remainder;
+    return 98 - static_cast<int>(remainder);
 }

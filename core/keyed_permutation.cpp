@@ -1,5 +1,7 @@
 #include "core/keyed_permutation.h"
 
+#include <cmath>
+
 namespace {
 
 std::uint64_t mix(std::uint64_t x) {
@@ -12,28 +14,31 @@ std::uint64_t mix(std::uint64_t x) {
 } // namespace
 
 KeyedPermutation::KeyedPermutation(std::uint64_t size, std::uint64_t key) : size_(size) {
-    while (halfBits_ < 32 && (std::uint64_t{1} << (2 * halfBits_)) < size)
-        ++halfBits_;
+    // The rounds' F needs a side below 2^31, so sizes up to 2^62.
+    side_ = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(size)));
+    while (side_ * side_ < size)
+        ++side_;
+    while (side_ > 1 && (side_ - 1) * (side_ - 1) >= size)
+        --side_;
     for (auto& k : keys_) {
         key = mix(key);
         k = key;
     }
 }
 
-std::uint64_t KeyedPermutation::round(int i, std::uint64_t half) const {
-    return mix(half ^ keys_[i]) & ((std::uint64_t{1} << halfBits_) - 1);
-}
-
 std::uint64_t KeyedPermutation::encrypt(std::uint64_t x) const {
-    const std::uint64_t mask = (std::uint64_t{1} << halfBits_) - 1;
-    std::uint64_t left = x >> halfBits_;
-    std::uint64_t right = x & mask;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint64_t next = left ^ round(i, right);
+    std::uint64_t left = x / side_;
+    std::uint64_t right = x % side_;
+    for (const std::uint64_t key : keys_) {
+        // F(r) in [0, side) by a multiplication, as F need not be a bijection; side is below 2^31.
+        const std::uint64_t f = ((mix(right ^ key) & 0xffffffffULL) * side_) >> 32;
+        std::uint64_t next = left + f;
+        if (next >= side_)
+            next -= side_;
         left = right;
         right = next;
     }
-    return (left << halfBits_) | right;
+    return left * side_ + right;
 }
 
 std::uint64_t KeyedPermutation::operator()(std::uint64_t x) const {

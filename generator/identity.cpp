@@ -3,7 +3,6 @@
 #include "core/civil_days.h"
 #include "core/document_dates.h"
 #include "core/iban.h"
-#include "core/mail_letters.h"
 #include "core/vat_number.h"
 #include "generator/identity_lists.h"
 #include "generator/random_source.h"
@@ -39,53 +38,65 @@ void putDigits(char* at, std::uint64_t value, int width) {
     }
 }
 
+void appendNumber(std::string& out, unsigned value) {
+    char digits[10];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    do {
+        *--at = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    out.append(at, static_cast<std::size_t>(end - at));
+}
+
 void houseNumber(std::uint64_t bits, std::string& out) {
     // Small numbers are the most frequent: a street's numbers start at 1.
     const double u = static_cast<double>(bits >> 40) * 0x1.0p-24;
-    const auto number = static_cast<unsigned>(1 + u * u * 180);
-    out = std::to_string(number);
+    out.clear();
+    appendNumber(out, static_cast<unsigned>(1 + u * u * 180));
     const std::uint32_t form = among(bits << 32, 1000);
     if (form < 880)
         return;
-    if (form < 930)
-        out += "/" + std::string(1, static_cast<char>('A' + form % 4));
-    else if (form < 950)
+    if (form < 930) {
+        out += '/';
+        out += static_cast<char>('A' + form % 4);
+    } else if (form < 950) {
         out += static_cast<char>('A' + form % 3);
-    else if (form < 980)
+    } else if (form < 980) {
         out += " bis";
-    else if (form < 990)
+    } else if (form < 990) {
         out += " ter";
-    else
-        out += "/" + std::to_string(1 + form % 5);
+    } else {
+        out += '/';
+        appendNumber(out, 1 + form % 5);
+    }
 }
 
+// The local part as people make theirs: name.surname, initials, a year or a number.
 void email(std::uint64_t bits, const IdentityPerson& person, std::string_view domain,
            std::string& out) {
-    std::string given, surname;
-    appendMailLetters(given, person.givenName);
-    appendMailLetters(surname, person.surname);
-    if (given.empty())
-        given = "x";
-    if (surname.empty())
-        surname = "x";
+    const std::string_view given = person.givenLetters.empty() ? "x" : person.givenLetters;
+    const std::string_view surname = person.surnameLetters.empty() ? "x" : person.surnameLetters;
     const std::uint32_t form = among(bits, 100);
-    const std::string year = std::to_string(person.birth.year % 100 + 100).substr(1);
-    const std::string number = std::to_string(1 + among(bits << 32, 999));
+    const char year[2] = {static_cast<char>('0' + person.birth.year % 100 / 10),
+                          static_cast<char>('0' + person.birth.year % 10)};
     out.clear();
-    if (form < 35)
-        out = given + "." + surname;
-    else if (form < 50)
-        out = given + surname;
-    else if (form < 60)
-        out = given.substr(0, 1) + "." + surname;
-    else if (form < 75)
-        out = given + "." + surname + year;
-    else if (form < 85)
-        out = given + surname + number;
-    else if (form < 93)
-        out = surname + "." + given;
-    else
-        out = given.substr(0, 1) + surname + year;
+    if (form < 35) {
+        out.append(given).append(1, '.').append(surname);
+    } else if (form < 50) {
+        out.append(given).append(surname);
+    } else if (form < 60) {
+        out.append(given.substr(0, 1)).append(1, '.').append(surname);
+    } else if (form < 75) {
+        out.append(given).append(1, '.').append(surname).append(year, 2);
+    } else if (form < 85) {
+        out.append(given).append(surname);
+        appendNumber(out, 1 + among(bits << 32, 999));
+    } else if (form < 93) {
+        out.append(surname).append(1, '.').append(given);
+    } else {
+        out.append(given.substr(0, 1)).append(surname).append(year, 2);
+    }
     out += '@';
     out += domain;
 }
@@ -142,6 +153,7 @@ void IdentityMaker::make(std::uint64_t personNumber, const IdentityPerson& perso
     const std::uint64_t address = source.bits();
     identity.street = streets_.draw(address);
     houseNumber(source.bits(), identity.houseNumber);
+    identity.postcode = static_cast<std::uint32_t>(source.bits() >> 32);
 
     const std::uint64_t mail = source.bits();
     identity.email.clear();
@@ -164,7 +176,8 @@ void IdentityMaker::make(std::uint64_t personNumber, const IdentityPerson& perso
     std::copy(bban, bban + 23, identity.iban.data() + 4);
 
     const std::uint64_t shares = source.bits();
-    identity.hasVat = age >= 18 && (shares >> 32) < VatShare;
+    // A residence outside ISTAT's list (a directory of one's own) has no office to give.
+    identity.hasVat = age >= 18 && (shares >> 32) < VatShare && person.istatCode.size() == 6;
     if (identity.hasVat) {
         char* vat = identity.vat.data();
         putDigits(vat, 1 + vats_(personNumber % VatSpan), 7);
@@ -175,12 +188,11 @@ void IdentityMaker::make(std::uint64_t personNumber, const IdentityPerson& perso
     identity.pec.clear();
     const std::uint64_t pec = source.bits();
     if (identity.hasVat || (age >= 18 && (pec >> 32) < PecShare)) {
-        std::string local;
-        appendMailLetters(local, person.givenName);
-        local += '.';
-        appendMailLetters(local, person.surname);
-        identity.pec =
-            local + "@" + std::string(certifiedMailDomains()[certified_.draw(source.bits())].text);
+        identity.pec.append(person.givenLetters.empty() ? "x" : person.givenLetters)
+            .append(1, '.')
+            .append(person.surnameLetters.empty() ? "x" : person.surnameLetters)
+            .append(1, '@')
+            .append(certifiedMailDomains()[certified_.draw(source.bits())].text);
     }
 
     // The identity card: CA to CD, five digits, two letters.

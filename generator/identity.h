@@ -15,9 +15,10 @@
 // for them. The numbers that must not repeat (the account, the VAT holder's number, the documents)
 // are keyed permutations of the person's number: a run of at most their span holds each once.
 
+// The names as appendMailLetters (core/mail_letters.h) writes them: ASCII letters and digits.
 struct IdentityPerson {
-    std::string_view givenName; // UTF-8
-    std::string_view surname;
+    std::string_view givenLetters;
+    std::string_view surnameLetters;
     DateValue birth{};
     std::string_view istatCode; // the residence's six digits; its first three are the province
 };
@@ -25,8 +26,10 @@ struct IdentityPerson {
 struct Identity {
     std::uint32_t street = 0; // in streetNames()
     std::string houseNumber;  // 12, 12/A, 7 bis
-    std::string email;        // empty under 14
-    std::string pec;          // empty for most
+    std::uint32_t postcode =
+        0;             // chooses among the residence's postcodes: n of them by postcode * n >> 32
+    std::string email; // empty under 14
+    std::string pec;   // empty for most
     std::array<char, 27> iban{};
     bool hasVat = false;
     std::array<char, 11> vat{};

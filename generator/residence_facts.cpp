@@ -50,11 +50,11 @@ std::vector<Entry> parse() {
     });
     std::sort(postcodes.begin(), postcodes.end());
     for (Entry& entry : entries) {
-        const auto found = std::lower_bound(
+        auto found = std::lower_bound(
             postcodes.begin(), postcodes.end(),
             std::pair<std::string_view, std::string_view>(entry.facts.istatCode, {}));
-        if (found != postcodes.end() && found->first == entry.facts.istatCode)
-            entry.facts.postcode = found->second;
+        for (; found != postcodes.end() && found->first == entry.facts.istatCode; ++found)
+            entry.facts.postcodes.push_back(found->second);
     }
     return entries;
 }
