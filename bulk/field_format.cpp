@@ -26,6 +26,29 @@ bool isPlainField(Field field) {
            field != Field::ResidenceMunicipality && field != Field::ResidenceRegion;
 }
 
+// Whether putValue would write text as it is (between quotes in json).
+bool plainIn(OutputFormat format, std::string_view text) {
+    switch (format) {
+    case OutputFormat::Tsv:
+        return true;
+    case OutputFormat::Csv:
+        return !formatQuotes(format, text);
+    case OutputFormat::Json:
+    case OutputFormat::Jsonl:
+        return std::none_of(text.begin(), text.end(), [](char c) {
+            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+    }
+    return false;
+}
+
+// Whether every text of a list is plain in the format.
+template <typename Texts, typename Text>
+bool allPlain(OutputFormat format, const Texts& texts, Text text) {
+    return std::all_of(texts.begin(), texts.end(),
+                       [&](const auto& entry) { return plainIn(format, text(entry)); });
+}
+
 // Copies size bytes from text, which has room after them; a short one by one move of a fixed
 // size, the row having room too.
 char* copyShort(char* at, const char* text, std::size_t size) {
@@ -169,6 +192,21 @@ FieldFormatter::FieldFormatter(OutputFormat format, std::vector<Field> fields,
                                                       toUtf8(record->code).size());
         }
     }
+    const auto same = [](const std::string& text) -> std::string_view { return text; };
+    plainTexts_[static_cast<std::size_t>(Field::Surname)] = allPlain(format, surnames_, same);
+    plainTexts_[static_cast<std::size_t>(Field::GivenName)] = allPlain(format, givenNames_, same);
+    bool places = true;
+    for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
+        for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
+            if (const larvanto::MunicipalityRecord* record = birthplaces.at(first, second))
+                places = places && plainIn(format, toUtf8(record->name)) &&
+                         plainIn(format, toUtf8(record->province)) &&
+                         plainIn(format, toUtf8(record->code));
+        }
+    }
+    for (const Field field : {Field::Birthplace, Field::Province, Field::CadastralCode,
+                              Field::Address, Field::TaxCode, Field::ResidenceMunicipality})
+        plainTexts_[static_cast<std::size_t>(field)] = places && allPlain(format, streets_, same);
     sizeRows(longest + longestGiven + 2 * longestPlace);
 }
 
@@ -196,6 +234,28 @@ FieldFormatter::FieldFormatter(OutputFormat format, std::vector<Field> fields,
     surnameLetters_ = mailLetters(tables.names().surnames);
     femaleLetters_ = mailLetters(tables.names().female);
     givenLetters_ = mailLetters(tables.names().male);
+    const auto name = [](const NameList::Name& entry) -> std::string_view { return entry.utf8; };
+    plainTexts_[static_cast<std::size_t>(Field::Surname)] =
+        allPlain(format, tables.names().surnames.names, name);
+    plainTexts_[static_cast<std::size_t>(Field::GivenName)] =
+        allPlain(format, tables.names().female.names, name) &&
+        allPlain(format, tables.names().male.names, name);
+    const bool places = std::all_of(
+        tables.places().begin(), tables.places().end(), [format](const ItalyPlace& place) {
+            return plainIn(format, place.name) && plainIn(format, place.province) &&
+                   plainIn(format, place.code);
+        });
+    for (const Field field : {Field::Birthplace, Field::Province, Field::CadastralCode})
+        plainTexts_[static_cast<std::size_t>(field)] = places;
+    const bool residences = allPlain(
+        format, tables.residences(),
+        [](const ItalyResidence& residence) -> std::string_view { return residence.name; });
+    plainTexts_[static_cast<std::size_t>(Field::ResidenceMunicipality)] = residences;
+    plainTexts_[static_cast<std::size_t>(Field::Address)] =
+        residences && allPlain(format, streets_,
+                               [](const std::string& text) -> std::string_view { return text; });
+    // Four capital letters or digits in every cadastral code.
+    plainTexts_[static_cast<std::size_t>(Field::TaxCode)] = true;
     sizeRows(longestNames + 2 * longestPlace);
 }
 
@@ -209,7 +269,19 @@ void FieldFormatter::sizeRows(std::size_t longestTexts) {
         else if (i > 0)
             lead.push_back(format_ == OutputFormat::Csv ? ',' : '\t');
         leads_.push_back(lead);
-        plain_.push_back(isPlainField(fields_[i]) ? 1 : 0);
+        const Field field = fields_[i];
+        const bool fixed = field == Field::BirthDate || field == Field::Sex ||
+                           field == Field::Mobile || isPlainField(field);
+        const auto texts = [this](std::span<const WeightedText> list) {
+            return allPlain(format_, list, [](const WeightedText& entry) { return entry.text; });
+        };
+        const bool listed = (field == Field::Street && texts(streetNames())) ||
+                            (field == Field::ResidenceRegion &&
+                             std::all_of(residenceFacts_.begin(), residenceFacts_.end(),
+                                         [this](const ResidenceFacts* facts) {
+                                             return !facts || plainIn(format_, facts->region);
+                                         }));
+        plain_.push_back(fixed || listed || plainTexts_[static_cast<std::size_t>(field)] ? 1 : 0);
         identity_ = identity_ || isIdentityField(fields_[i]);
     }
     rowEnd_ = format_ == OutputFormat::Csv    ? "\r\n"

@@ -7,6 +7,7 @@
 #include "generator/residence_facts.h"
 #include "output/output_format.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ private:
     std::vector<std::string> leads_;
     std::vector<std::string> leadBytes_; // the leads with room after them for a fixed move
     std::vector<char> plain_;            // by column: a text no format escapes
+    // By field: every text it can take needs neither quotes nor escapes in this format.
+    std::array<bool, FieldNames.size()> plainTexts_{};
     bool json_ = false;
     std::string rowEnd_;
     bool identity_ = false;
