@@ -32,8 +32,8 @@ struct ItalyPlace {
 
 struct ItalyResidence {
     std::string name; // UTF-8
-    std::string code; // cadastral
     std::uint32_t weight = 0;
+    std::string code; // cadastral, for the facts of the structured residence
 };
 
 // A share in millionths, 0 to 1,000,000.

@@ -121,7 +121,7 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
                 ++today;
             const bool named = today != byCode.end() && today->first == key;
             residences.push_back(
-                {named ? todaysNames[today->second].name : place.name, place.code, place.weight});
+                {named ? todaysNames[today->second].name : place.name, place.weight, place.code});
         }
         municipalityList.push_back(std::move(place));
     }
