@@ -49,7 +49,7 @@ std::vector<ItalyPlace> fixtureStates() {
 }
 
 std::vector<ItalyResidence> fixtureResidences() {
-    return {{"Marino", 3}, {"Ciampino", 1}};
+    return {{"Marino", 3, "E958"}, {"Ciampino", 1, "M272"}};
 }
 
 ItalySettings settingsOf(std::uint32_t women, std::uint32_t abroad, const QString& first,
