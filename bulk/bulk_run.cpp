@@ -108,7 +108,7 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
             return fail(*error);
         const ItalyTables& tables = std::get<ItalyTables>(loaded);
         if (options.fields) {
-            const IdentityMaker identity(range.seed, today());
+            const IdentityMaker identity(range.seed, 1, today());
             const FieldFormatter formatter(options.format, *options.fields, tables, identity);
             return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                             [&](const WriteBytes& write, UniqueCodes* unique) {
@@ -131,7 +131,7 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
                      "against birth dates\n",
                      printable(directory).c_str());
     if (options.fields) {
-        const IdentityMaker identity(range.seed, today());
+        const IdentityMaker identity(range.seed, 0, today());
         const FieldFormatter formatter(options.format, *options.fields, birthplaces, identity);
         return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                         [&](const WriteBytes& write, UniqueCodes* unique) {

@@ -138,9 +138,10 @@ std::string_view vatOfficeOf(std::string_view provinceCode) {
     return provinceCode;
 }
 
-IdentityMaker::IdentityMaker(std::uint64_t seed, DateValue today)
-    : key_(splitMix64(seed ^ IdentityStream)), today_(today), todayDays_(DaysFromCivil(today)),
-      streets_(tableOf(streetNames())), banks_(tableOf(bankCodes())), mail_(tableOf(mailDomains())),
+IdentityMaker::IdentityMaker(std::uint64_t seed, std::uint64_t stream, DateValue today)
+    : key_(splitMix64(seed ^ splitMix64(IdentityStream + stream))), today_(today),
+      todayDays_(DaysFromCivil(today)), streets_(tableOf(streetNames())),
+      banks_(tableOf(bankCodes())), mail_(tableOf(mailDomains())),
       certified_(tableOf(certifiedMailDomains())), accounts_(AccountSpan, splitMix64(key_ + 1)),
       vats_(VatSpan, splitMix64(key_ + 2)), idCards_(IdCardSpan, splitMix64(key_ + 3)),
       passports_(PassportSpan, splitMix64(key_ + 4)) {}

@@ -48,8 +48,9 @@ inline constexpr std::uint64_t PassportSpan = 26ULL * 10'000'000; // YA-YZ, 7 di
 
 class IdentityMaker {
 public:
-    // Documents are valid on today, and the ages that decide the fields are those of today.
-    IdentityMaker(std::uint64_t seed, DateValue today);
+    // Documents are valid on today, and the ages that decide the fields are those of today. The
+    // stream tells apart the populations of one seed, so that they share no numbers.
+    IdentityMaker(std::uint64_t seed, std::uint64_t stream, DateValue today);
     void make(std::uint64_t personNumber, const IdentityPerson& person, Identity& identity) const;
 
 private:

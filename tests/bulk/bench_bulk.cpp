@@ -91,7 +91,7 @@ void BM_ItalyCsv(benchmark::State& state) {
     }
     const ItalyTables& tables = std::get<ItalyTables>(loaded);
     const ItalyFormatter formatter(OutputFormat::Csv, tables);
-    const IdentityMaker identity(20240611, {2027, 1, 4});
+    const IdentityMaker identity(20240611, 1, {2027, 1, 4});
     const auto all = std::get<std::vector<Field>>(parseFieldList("all"));
     const FieldFormatter fields(OutputFormat::Csv, all, tables, identity);
     const bool allFields = state.range(1) == 1;

@@ -41,7 +41,7 @@ private slots:
         QFETCH(int, day);
         const DateValue birth{year, month, day};
         const int age = ageOn(birth, Today);
-        const IdentityMaker maker(7, Today);
+        const IdentityMaker maker(7, 0, Today);
         Identity identity;
         int passports = 0, vats = 0, mails = 0;
         for (std::uint64_t number = 0; number < 2000; ++number) {
@@ -68,7 +68,7 @@ private slots:
 
     // The residence's province is the VAT office; a residence without facts gives none.
     void vatOffice() {
-        const IdentityMaker maker(11, Today);
+        const IdentityMaker maker(11, 0, Today);
         Identity identity;
         int milano = 0, monza = 0;
         for (std::uint64_t number = 0; number < 3000; ++number) {
