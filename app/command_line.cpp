@@ -83,7 +83,11 @@ const std::vector<OptionEntry>& optionTable() {
          nullptr,
          "Check the tax codes given after the options, or one a line on standard input, and "
          "write a record for each (tsv unless --format says otherwise); --format, --no-header, "
-         "--output and --directory go with it."},
+         "--output, --directory and --strict go with it."},
+        {{"strict"},
+         nullptr,
+         "With --check: a code that is valid but irregular (any note) is not valid; its first "
+         "note is its reason."},
     };
     return table;
 }
@@ -206,6 +210,8 @@ std::string withoutItsMode(const std::string& name) {
         if (name == shared)
             return "--" + name + " needs --count or --check.";
     }
+    if (name == "strict")
+        return "--strict needs --check.";
     for (const char* italyOnly : {"sex", "born", "abroad"}) {
         if (name == italyOnly)
             return "--" + name + " needs --count and --population italy.";
@@ -225,6 +231,7 @@ std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOp
     if (auto refused = readFormat(parsed, options.format))
         return refused;
     options.header = !given(parsed, "no-header");
+    options.strict = given(parsed, "strict") != nullptr;
     options.codes = parsed.positional;
     return readPaths(parsed, options.output, options.directory);
 }
@@ -378,6 +385,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!given(parsed, "count")) {
         result.action = CommandLine::Action::Refuse;
         result.text = withoutItsMode(parsed.given.front().name);
+        return result;
+    }
+    if (given(parsed, "strict")) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = "--strict needs --check.";
         return result;
     }
     if (auto refused = readBulkOptions(parsed, result.bulk)) {

@@ -1,18 +1,24 @@
 #pragma once
 
 #include "core/taxcode_check.h"
+#include "directory/agency_states.h"
 #include "directory/place_lives.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
-// The places of a directory file as the tax code check asks for them: the days of each, its name
-// and province (of a code with several rows, those of its latest), from one read of table Places,
-// found by a table indexed by the code's letter and digits.
+// The places of a directory file as the tax code check asks for them: the periods of each code,
+// one a row of table Places, with the days, the name and the province of each (find gives the
+// latest's), from one read of the table, found by a table indexed by the code's letter and
+// digits. A state code of the agency that the table lacks is a place too, with the agency's name
+// and one period of all time: its source has no dates.
 class CheckPlaces : public PlaceRegister {
 public:
-    explicit CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records);
+    explicit CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records,
+                         const std::vector<AgencyState>& agency = agencyStates());
 
     // Opens the directory file at path (raw bytes) and reads its table Places. The error is a
     // one-line message naming the file; a file without the table is refused too.
@@ -20,18 +26,31 @@ public:
 
     std::optional<Place> find(std::string_view code) const override;
     bool existedOn(std::string_view code, const DateValue& date) const override;
+    bool existedAfter(std::string_view code, const DateValue& date,
+                      const DateValue& today) const override;
+    std::optional<Place> placeOn(std::string_view code, const DateValue& date) const override;
 
 private:
-    struct Entry {
+    struct Period {
+        larvanto::PlaceLives::Span days;
         std::string name;
         std::string province;
         bool state = false;
-        std::vector<larvanto::PlaceLives::Span> spans;
+        bool agency = false;
     };
-
     // -1 for a code of no place.
     static int slotOf(std::string_view code);
+    // The periods of code, by begin; empty for a code of no place.
+    std::span<const Period> periodsOf(std::string_view code) const;
+    static Place placeOf(const Period& period) {
+        return {period.name, period.province, period.state, period.agency};
+    }
 
-    std::vector<int> entryOf_; // by slotOf
-    std::vector<Entry> entries_;
+    // Each code's periods side by side, for the few cache lines a lookup touches.
+    std::vector<Period> periods_;
+    struct Range {
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+    };
+    std::vector<Range> rangeOf_; // by slotOf
 };

@@ -147,6 +147,9 @@ void TestCommandLine::bulkRefusals_data() {
         << QStringList{"--population", "italy"} << "--population needs --count.";
     QTest::newRow("--unique without --count")
         << QStringList{"--unique"} << "--unique needs --count.";
+    QTest::newRow("--strict alone") << QStringList{"--strict"} << "--strict needs --check.";
+    QTest::newRow("--strict with --count")
+        << QStringList{"--count", "5", "--strict"} << "--strict needs --check.";
     QTest::newRow("twice") << QStringList{"--count", "5", "--seed", "1", "--seed", "2"}
                            << "--seed is given more than once.";
     QTest::newRow("empty file name")
