@@ -154,6 +154,10 @@ private slots:
                                           << "lukaszdvorak";
         QTest::newRow("sharp s") << "Strauß"
                                  << "strauss";
+        QTest::newRow("Latin Extended Additional") << "Nguyễn Thị"
+                                                   << "nguyenthi";
+        QTest::newRow("Latin Extended-B") << "Ştefan Ţurcanu"
+                                          << "stefanturcanu";
         QTest::newRow("hyphen") << "Rossi-Bianchi"
                                 << "rossibianchi";
         QTest::newRow("no Latin letter") << "Юрий"
