@@ -54,7 +54,7 @@ ItalySettings italySettings(const BulkOptions& options) {
 // output the options name; returns the exit status. With --unique, the run's set of codes is
 // made first, so a run it cannot hold is refused before anything is written.
 int writeRun(const BulkOptions& options, const std::string& prologue, const std::string& epilogue,
-             const std::function<bool(const WriteBytes&, UniqueCodes*)>& stream) {
+             const std::function<TasksEnd(const WriteBytes&, UniqueCodes*)>& stream) {
     std::optional<UniqueCodes> unique;
     if (options.unique) {
         auto made = UniqueCodes::forRun(options.count);
@@ -69,22 +69,32 @@ int writeRun(const BulkOptions& options, const std::string& prologue, const std:
     OutputTarget& target = std::get<OutputTarget>(opened);
 
     ProgressLine progress(options.count, ProgressLine::wanted(target.fd()));
-    int writeError = target.write(prologue);
-    if (writeError == 0) {
-        stream(
-            [&](std::uint64_t done, std::string_view bytes) {
-                writeError = target.write(bytes);
-                progress.update(done);
-                return writeError == 0;
-            },
-            unique ? &*unique : nullptr);
-    }
+    // The prologue goes with the first persons: a run that fails before them writes nothing.
+    int writeError = 0;
+    bool begun = false;
+    const auto begin = [&] {
+        begun = true;
+        writeError = target.write(prologue);
+        return writeError == 0;
+    };
+    const TasksEnd end = stream(
+        [&](std::uint64_t done, std::string_view bytes) {
+            if (!begun && !begin())
+                return false;
+            writeError = target.write(bytes);
+            progress.update(done);
+            return writeError == 0;
+        },
+        unique ? &*unique : nullptr);
     const bool uniqueFailed = unique && !unique->failure().empty();
-    if (writeError == 0 && !uniqueFailed)
+    const bool failed = uniqueFailed || !end.failure.empty();
+    if (writeError == 0 && !failed && (begun || begin()))
         writeError = target.write(epilogue);
     progress.finish();
 
-    const std::string closed = closeRunOutput(target, options.output, writeError, !uniqueFailed);
+    const std::string closed = closeRunOutput(target, options.output, writeError, !failed);
+    if (!end.failure.empty())
+        return fail(end.failure);
     if (uniqueFailed)
         return fail(unique->failure());
     return closed.empty() ? 0 : fail(closed);
@@ -94,11 +104,9 @@ int writeRun(const BulkOptions& options, const std::string& prologue, const std:
 
 int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const std::string directory = options.directory.value_or(programFolder + "/Comuni.mdb");
-    const std::vector<ReadFile> read = filesReadBy(directory);
-    if (const ReadFile* clash = outputAmong(options.output, read))
-        return fail("cannot write " +
-                    (options.output ? printable(*options.output) : std::string("standard output")) +
-                    ": it is " + clash->what);
+    if (const std::string clash = outputClash(options.output, filesReadBy(directory, false));
+        !clash.empty())
+        return fail(clash);
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};
     const int jobs = options.jobs.value_or(availableJobs());

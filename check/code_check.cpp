@@ -4,8 +4,10 @@
 #include "check/row_reader.h"
 #include "core/printable.h"
 #include "directory/check_places.h"
+#include "output/read_files.h"
 #include "output/record_text.h"
 #include "output/run_output.h"
+#include "output/standard_streams.h"
 
 #include <unistd.h>
 
@@ -264,7 +266,14 @@ int runCheck(const CheckOptions& options, const std::string& programFolder) {
     if (!today)
         return fail("LARVANTO_TODAY must be a date YYYY-MM-DD, not '" +
                     printable(std::getenv("LARVANTO_TODAY")) + "'");
-    auto loaded = CheckPlaces::load(options.directory.value_or(programFolder + "/Comuni.mdb"));
+    const std::string directory = options.directory.value_or(programFolder + "/Comuni.mdb");
+    if (const std::string clash =
+            outputClash(options.output, filesReadBy(directory, options.codes.empty()));
+        !clash.empty())
+        return fail(clash);
+    if (options.codes.empty() && standardStreamWasClosed(STDIN_FILENO))
+        return fail("cannot read standard input: it is closed");
+    auto loaded = CheckPlaces::load(directory);
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);
     const CheckPlaces& places = std::get<CheckPlaces>(loaded);

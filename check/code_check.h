@@ -55,7 +55,8 @@ void appendCodeAsRead(std::string& out, std::string_view input);
 // Checks the codes the options ask for and writes a record for each. Returns the exit status:
 // 0 when every code is valid, 1 when one is not, or, with a one-line message on standard error,
 // when the directory cannot be used, the day LARVANTO_TODAY gives is no date, standard input
-// cannot be read or starts with a header over MaxHeaderBytes, or the output cannot be written.
+// is closed, cannot be read or starts with a header over MaxHeaderBytes, or the output cannot be
+// written or is a file the run reads (outputClash, standard input's file among them).
 // Standard input that starts with a csv or tsv header line holding tax_code (a byte order mark
 // before it passed over) is read as rows (RowReader): each row's surname, given_name,
 // birth_date, sex and cadastral_code (those of the columns it has) are held against its

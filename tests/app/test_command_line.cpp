@@ -367,6 +367,19 @@ void TestCommandLine::display_data() {
     QTest::newRow("xcb with options") << "xcb:nograb"
                                       << ":1"
                                       << "" << true;
+    // :77 has no X server (the probe says so).
+    QTest::newRow("DISPLAY of no server") << ""
+                                          << ":77"
+                                          << "" << false;
+    QTest::newRow("xcb with DISPLAY of no server") << "xcb"
+                                                   << ":77"
+                                                   << "" << false;
+    QTest::newRow("list falls back to xcb of no server") << "wayland;xcb"
+                                                         << ":77"
+                                                         << "" << false;
+    QTest::newRow("list falls back to offscreen") << "xcb;offscreen"
+                                                  << ":77"
+                                                  << "" << true;
 }
 
 void TestCommandLine::display() {
@@ -384,10 +397,13 @@ void TestCommandLine::display() {
     set("QT_QPA_PLATFORM", platform);
     set("DISPLAY", x11);
     set("WAYLAND_DISPLAY", wayland);
-    const auto missing = missingDisplay();
+    const auto missing =
+        missingDisplay([](const std::string& display) { return display != ":77"; });
     QCOMPARE(!missing.has_value(), canStart);
-    if (missing)
-        QVERIFY(missing->find("DISPLAY") != std::string::npos);
+    if (missing) {
+        QVERIFY(missing->starts_with("larvanto: no display found: "));
+        QVERIFY(missing->find(x11 == ":77" ? "DISPLAY=:77" : "DISPLAY") != std::string::npos);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

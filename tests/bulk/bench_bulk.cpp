@@ -40,12 +40,14 @@ void bulkCsv(benchmark::State& state, bool unique) {
         codes.emplace(std::get<UniqueCodes>(UniqueCodes::forRun(1'000'000)));
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete = streamPersons(
-            {20240611, skip, persons}, birthplaces, formatter, jobs,
-            [sink](std::uint64_t, std::string_view bytes) {
-                return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-            },
-            codes ? &*codes : nullptr);
+        const bool complete =
+            streamPersons(
+                {20240611, skip, persons}, birthplaces, formatter, jobs,
+                [sink](std::uint64_t, std::string_view bytes) {
+                    return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+                },
+                codes ? &*codes : nullptr)
+                .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
@@ -108,8 +110,9 @@ void BM_ItalyCsv(benchmark::State& state) {
             return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
         };
         const PersonRange range{20240611, skip, persons};
-        const bool complete = allFields ? streamPersons(range, tables, fields, jobs, toSink)
-                                        : streamPersons(range, tables, formatter, jobs, toSink);
+        const bool complete = (allFields ? streamPersons(range, tables, fields, jobs, toSink)
+                                         : streamPersons(range, tables, formatter, jobs, toSink))
+                                  .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;

@@ -1,5 +1,6 @@
 #include "fixture_files.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +79,8 @@ private slots:
     void unusualButValidInput();
     void thePeriodOfTheBirthDate();
     void noPlacesLives();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
 
 private:
     QStringList check(const QStringList& more = {}) const {
@@ -331,6 +334,53 @@ void TestCheckRun::noPlacesLives() {
     QCOMPARE(run.err, "larvanto: cannot use the directory " + bare.toUtf8() +
                           ": it has no table Places, the places' lives that --check needs\n");
     QCOMPARE(run.out, QByteArray());
+}
+
+void TestCheckRun::closedStandardStreams_data() {
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<bool>("records");
+    const QByteArray noInput = "larvanto: cannot read standard input: it is closed\n";
+    const QByteArray noOutput = "larvanto: cannot write standard output: it is closed\n";
+    QTest::newRow("codes from a closed standard input") << ""
+                                                        << "<&-" << 1 << noInput << false;
+    QTest::newRow("codes given, standard input closed") << "RSSMRC77C05H501S"
+                                                        << "<&-" << 0 << QByteArray() << true;
+    QTest::newRow("records to a closed standard output") << "RSSMRC77C05H501S"
+                                                         << ">&-" << 1 << noOutput << false;
+    QTest::newRow("records to FILE, standard output closed") << "--output \"$1\" RSSMRC77C05H501S"
+                                                             << ">&-" << 0 << QByteArray() << true;
+    QTest::newRow("persons to a closed standard output") << "--count 5"
+                                                         << ">&-" << 1 << noOutput << false;
+}
+
+// A closed standard stream is an error where the run uses it, never an empty input or an output
+// that goes nowhere: files the run opens would take its number.
+void TestCheckRun::closedStandardStreams() {
+    QFETCH(QString, arguments);
+    QFETCH(QString, redirection);
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+    QFETCH(bool, records);
+    const QString file = dir_.filePath("records.tsv");
+    QFile::remove(file);
+    const bool bulk = arguments.startsWith("--count");
+    const QString command =
+        QString("exec '%1' %2 --directory '%3' %4 %5")
+            .arg(LARVANTO_PROGRAM, bulk ? "" : "--check", directory_, arguments, redirection);
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", command, "sh", file});
+    QVERIFY(shell.waitForFinished(60'000));
+    QCOMPARE(shell.exitCode(), status);
+    QCOMPARE(shell.readAllStandardError(), error);
+    QFile written(file);
+    const QByteArray out = shell.readAllStandardOutput() +
+                           (written.open(QIODevice::ReadOnly) ? written.readAll() : "");
+    QCOMPARE(out.contains("RSSMRC77C05H501S\tvalid\t"), records);
+    if (!records)
+        QCOMPARE(out, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCheckRun)
