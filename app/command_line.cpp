@@ -70,12 +70,18 @@ const std::vector<OptionEntry>& optionTable() {
          "passport_number, passport_issued, passport_expires (empty where a person has none)."},
         {{"population"},
          "P",
-         "window (the default): the window's persons; italy: women and men of all Italy, "
-         "born in any municipality of their time or abroad, with real names."},
+         "window (the default): the window's persons; italy: Italy's residents of today, "
+         "born in any municipality of their time or abroad, with the names of their "
+         "generation."},
         {{"sex"}, "M|F", "With --population italy: men only or women only (default: both)."},
         {{"born"},
          "FROM-TO",
-         "With --population italy: birth years, 1900 to this year (default 1940-2000)."},
+         "With --population italy: birth years, 1900 to this year (default: all of today's "
+         "residents)."},
+        {{"age"},
+         "MIN-MAX",
+         "With --population italy: ages on today's date, 0 to " + std::to_string(OldestAge) +
+             " (default: all of today's residents)."},
         {{"abroad"},
          "PERCENT",
          "With --population italy: the share born abroad, 0 to 100 (default: Italy's)."},
@@ -223,7 +229,7 @@ std::string withoutItsMode(const std::string& name) {
 std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
     for (const GivenOption& option : parsed.given) {
         for (const char* other : {"count", "seed", "skip", "jobs", "unique", "fields", "population",
-                                  "sex", "born", "abroad"}) {
+                                  "sex", "born", "age", "abroad"}) {
             if (option.name == other)
                 return "--" + option.name + " does not go with --check.";
         }
@@ -296,7 +302,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
                    ".";
         options.population = *value;
     }
-    for (const char* name : {"sex", "born", "abroad"}) {
+    for (const char* name : {"sex", "born", "age", "abroad"}) {
         if (given(parsed, name) && options.population != Population::Italy)
             return std::string("--") + name + " needs --population italy.";
     }
@@ -311,8 +317,13 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         if (!range)
             return "--born needs two years FROM-TO from 1900 to " + std::to_string(thisYear) +
                    ", FROM not after TO, not " + quotedValue(born->value) + ".";
-        options.bornFrom = range->from;
-        options.bornTo = range->to;
+        options.born = range;
+    }
+    if (const GivenOption* age = given(parsed, "age")) {
+        options.age = parseAgeRange(age->value);
+        if (!options.age)
+            return "--age needs two ages MIN-MAX from 0 to " + std::to_string(OldestAge) +
+                   ", MIN not above MAX, not " + quotedValue(age->value) + ".";
     }
     if (const GivenOption* abroad = given(parsed, "abroad")) {
         options.abroad = parsePercent(abroad->value);

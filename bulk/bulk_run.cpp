@@ -42,11 +42,20 @@ int fail(const std::string& message) {
 ItalySettings italySettings(const BulkOptions& options) {
     const ItalyShares& shares = defaultItalyShares();
     ItalySettings settings;
-    settings.women = !options.sex ? shares.women : *options.sex == 'F' ? ShareScale : 0;
     settings.abroad = options.abroad.value_or(shares.abroad);
-    settings.firstDay = DaysFromCivil(options.bornFrom, 1, 1);
+    settings.sameRegion = shares.sameRegion;
+    BirthRange& births = settings.births;
+    births.women = options.sex != 'M';
+    births.men = options.sex != 'F';
+    births.today = DaysFromCivil(today());
+    const YearRange years = options.born.value_or(YearRange{FirstBirthYear, today().year});
+    births.firstDay = DaysFromCivil(years.from, 1, 1);
     // Nobody is born after today.
-    settings.lastDay = std::min(DaysFromCivil(options.bornTo, 12, 31), DaysFromCivil(today()));
+    births.lastDay = std::min(DaysFromCivil(years.to, 12, 31), births.today);
+    if (options.age) {
+        births.youngest = options.age->youngest;
+        births.oldest = options.age->oldest;
+    }
     return settings;
 }
 

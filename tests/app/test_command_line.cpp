@@ -181,7 +181,7 @@ void TestCommandLine::bulkRefusals_data() {
     QTest::newRow("--population") << QStringList{"--count", "5", "--population", "Italy"}
                                   << "--population must be window or italy, not 'Italy'.";
     const std::pair<const char*, const char*> italyOnly[] = {
-        {"--sex", "F"}, {"--born", "1950-1960"}, {"--abroad", "5"}};
+        {"--sex", "F"}, {"--born", "1950-1960"}, {"--age", "18-64"}, {"--abroad", "5"}};
     for (const auto& [option, value] : italyOnly) {
         QTest::addRow("%s without --population italy", option)
             << QStringList{"--count", "5", option, value}
@@ -205,6 +205,13 @@ void TestCommandLine::bulkRefusals_data() {
         QTest::addRow("--born '%s'", qPrintable(born))
             << QStringList{"--count", "5", "--population", "italy", "--born", born}
             << bornReason.arg(born);
+    for (const char* age :
+         {"18", "64-18", "0-151", "-1-5", "18-", "-18", "a-b", "18 - 64", "0018-64", ""})
+        QTest::addRow("--age '%s'", age)
+            << QStringList{"--count", "5", "--population", "italy", "--age", age}
+            << QString("--age needs two ages MIN-MAX from 0 to 150, MIN not above MAX, not "
+                       "'%1'.")
+                   .arg(age);
     for (const char* abroad : {"-1", "101", "100.00001", "7,6", "ten", ""})
         QTest::addRow("--abroad '%s'", abroad)
             << QStringList{"--count", "5", "--population", "italy", "--abroad", abroad}
@@ -227,25 +234,31 @@ void TestCommandLine::bulkRefusals() {
 
 void TestCommandLine::populationOptions_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected"); // population sex from-to abroad
+    QTest::addColumn<QString>("expected"); // population sex from-to ages abroad
 
     const QString year = QString::number(today().year);
-    QTest::newRow("window by default") << QStringList{"--count", "5"} << "window - 1940-2000 -";
+    QTest::newRow("window by default") << QStringList{"--count", "5"} << "window - - - -";
     QTest::newRow("window named") << QStringList{"--count", "5", "--population", "window"}
-                                  << "window - 1940-2000 -";
+                                  << "window - - - -";
     QTest::newRow("italy, defaults")
-        << QStringList{"--count", "5", "--population", "italy"} << "italy - 1940-2000 -";
+        << QStringList{"--count", "5", "--population", "italy"} << "italy - - - -";
+    QTest::newRow("adults") << QStringList{"--count", "5",     "--population",
+                                           "italy",   "--age", "18-150"}
+                            << "italy - - 18-150 -";
+    QTest::newRow("one age, with --born")
+        << QStringList{"--count", "5", "--population", "italy", "--age=0-0", "--born=2020-2027"}
+        << "italy - 2020-2027 0-0 -";
     QTest::newRow("italy, every option")
         << QStringList{"--count",     "5", "--population=italy", "--sex=F", "--born=1900-" + year,
                        "--abroad=7.6"}
-        << "italy F 1900-" + year + " 76000";
+        << "italy F 1900-" + year + " - 76000";
     QTest::newRow("men, one year, none abroad")
         << QStringList{"--population", "italy",     "--count",  "5", "--sex", "M",
                        "--born",       "1975-1975", "--abroad", "0"}
-        << "italy M 1975-1975 0";
+        << "italy M 1975-1975 - 0";
     QTest::newRow("all abroad") << QStringList{"--count", "5",        "--population",
                                                "italy",   "--abroad", "100"}
-                                << "italy - 1940-2000 1000000";
+                                << "italy - - - 1000000";
 }
 
 void TestCommandLine::populationOptions() {
@@ -257,11 +270,13 @@ void TestCommandLine::populationOptions() {
     const CommandLine parsed = parseCommandLine(argv);
     QCOMPARE(int(parsed.action), int(Action::Bulk));
     const BulkOptions& o = parsed.bulk;
-    const QString got = QStringList{o.population == Population::Italy ? "italy" : "window",
-                                    o.sex ? QString(QChar(*o.sex)) : "-",
-                                    QString("%1-%2").arg(o.bornFrom).arg(o.bornTo),
-                                    o.abroad ? QString::number(*o.abroad) : "-"}
-                            .join(' ');
+    const QString got =
+        QStringList{o.population == Population::Italy ? "italy" : "window",
+                    o.sex ? QString(QChar(*o.sex)) : "-",
+                    o.born ? QString("%1-%2").arg(o.born->from).arg(o.born->to) : "-",
+                    o.age ? QString("%1-%2").arg(o.age->youngest).arg(o.age->oldest) : "-",
+                    o.abroad ? QString::number(*o.abroad) : "-"}
+            .join(' ');
     QCOMPARE(got, expected);
 }
 

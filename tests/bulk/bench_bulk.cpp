@@ -81,11 +81,14 @@ BENCHMARK(BM_BulkCsvUnique)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same for the population italy, at its default shares and years; with the range's second
-// number 1, every column of --fields all.
+// The same for the population italy, at its default shares and ages, on a fixed today; with the
+// range's second number 1, every column of --fields all.
 void BM_ItalyCsv(benchmark::State& state) {
-    const ItalySettings settings{defaultItalyShares().women, defaultItalyShares().abroad,
-                                 DaysFromCivil(1940, 1, 1), DaysFromCivil(2000, 12, 31)};
+    ItalySettings settings;
+    settings.abroad = defaultItalyShares().abroad;
+    settings.sameRegion = defaultItalyShares().sameRegion;
+    settings.births.firstDay = DaysFromCivil(1900, 1, 1);
+    settings.births.today = settings.births.lastDay = DaysFromCivil(2027, 1, 4);
     auto loaded = loadItaly(LARVANTO_DIRECTORY_FILE, settings);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         state.SkipWithError(error->c_str());
