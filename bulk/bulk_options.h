@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/field_list.h"
 #include "core/date_value.h"
 #include "core/printable.h"
 #include "output/output_format.h"
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The whole numbers an option takes, from least to most.
 struct NumberRange {
@@ -50,6 +52,8 @@ struct BulkOptions {
     std::optional<std::string> directory;
     // The share of rows that carry a defect, in millionths; none and no field defect when unset.
     std::optional<std::uint32_t> defects;
+    // --fields: the columns, in their order; the default columns when unset.
+    std::optional<std::vector<Field>> fields;
 
     // For Population::Italy only.
     Population population = Population::Window;

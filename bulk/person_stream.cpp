@@ -59,9 +59,10 @@ bool lettersAndDigits(std::u16string_view code) {
 }
 
 // How a row is made and written: make(source, person) makes the next person of the block;
-// row(at, person, first, defect) writes it and returns its end, which is taxCodeTail bytes past
-// the start of a tax code of 16 letters and digits on a row without a defect; defect(index,
-// person) is the defect of the person at that place of the sequence.
+// row(at, person, first, number, &code, defect) writes person number of the sequence and returns
+// its end; a tax code of 16 letters and digits starts at code, or where row leaves it null,
+// taxCodeTail bytes before the end, on a row without a defect. defect(index, person) is the
+// defect of the person at that place of the sequence.
 struct RowShape {
     std::size_t rowRoom;
     std::size_t taxCodeTail;
@@ -86,15 +87,16 @@ void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, RowShape s
         }
         make(source, person);
         const RowDefect defect = defects ? defectOf(blockStart + i, person) : RowDefect{};
+        const char* code = nullptr;
         const char* end = row(bytes.room(shape.rowRoom), person, blockStart + i == plan.range.skip,
-                              defects ? &defect : nullptr);
+                              blockStart + i, &code, defects ? &defect : nullptr);
         bytes.setEnd(end);
         if (!markCodes)
             continue;
         if (defect.kind != CodeDefect::None)
             bytes.markLeftOut();
         else if (person.taxCode.size() == 16 && lettersAndDigits(person.taxCode))
-            bytes.mark(end - shape.taxCodeTail);
+            bytes.mark(code ? code : end - shape.taxCodeTail);
         else
             bytes.markNothing();
     }
@@ -131,9 +133,8 @@ TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthpla
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         defects != nullptr,
         [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
-        [&](char* at, const Person& person, bool first, const RowDefect* defect) {
-            return formatter.writeRow(at, person, first, defect);
-        },
+        [&](char* at, const Person& person, bool first, std::uint64_t, const char**,
+            const RowDefect* defect) { return formatter.writeRow(at, person, first, defect); },
         [&](std::uint64_t index, const Person& person) {
             const BirthDate& date = person.birthDate;
             return defects->of(index, person.taxCode, {date.anno, date.mese, date.giorno});
@@ -147,10 +148,32 @@ TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         defects != nullptr,
         [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
-        [&](char* at, const ItalyPerson& person, bool first, const RowDefect* defect) {
-            return formatter.writeRow(at, person, first, defect);
-        },
+        [&](char* at, const ItalyPerson& person, bool first, std::uint64_t, const char**,
+            const RowDefect* defect) { return formatter.writeRow(at, person, first, defect); },
         [&](std::uint64_t index, const ItalyPerson& person) {
             return defects->of(index, person.taxCode, person.birthDate);
         });
+}
+
+TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                       const FieldFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique) {
+    return streamRows<Person>(
+        range, {formatter.rowRoom(), 0}, jobs, write, unique, false,
+        [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
+        [&](char* at, const Person& person, bool first, std::uint64_t number, const char** code,
+            const RowDefect*) { return formatter.writeRow(at, person, first, number, code); },
+        [](std::uint64_t, const Person&) { return RowDefect{}; });
+}
+
+TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
+                       const FieldFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique) {
+    return streamRows<ItalyPerson>(
+        range, {formatter.rowRoom(), 0}, jobs, write, unique, false,
+        [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
+        [&](char* at, const ItalyPerson& person, bool first, std::uint64_t number,
+            const char** code,
+            const RowDefect*) { return formatter.writeRow(at, person, first, number, code); },
+        [](std::uint64_t, const ItalyPerson&) { return RowDefect{}; });
 }

@@ -93,8 +93,9 @@ BENCHMARK(BM_BulkCsvUnique)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkCsvDefects)->Arg(1)->ArgName("jobs")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same for the population italy, at its default shares and ages, on a fixed today.
-void italyCsv(benchmark::State& state, bool defects) {
+// The same for the population italy, at its default shares and ages, on a fixed today; with the
+// range's second number 1, every column of --fields all.
+void BM_ItalyCsv(benchmark::State& state) {
     ItalySettings settings;
     settings.abroad = defaultItalyShares().abroad;
     settings.sameRegion = defaultItalyShares().sameRegion;
@@ -106,9 +107,11 @@ void italyCsv(benchmark::State& state, bool defects) {
         return;
     }
     const ItalyTables& tables = std::get<ItalyTables>(loaded);
-    const ItalyFormatter formatter(OutputFormat::Csv, tables, defects);
-    const DefectPlaces defectPlaces = DefectPlaces::fromItaly(tables.places(), DefectDay);
-    const RowDefects rowDefects(20240611, ShareScale / 10, defectPlaces, DefectDay);
+    const ItalyFormatter formatter(OutputFormat::Csv, tables);
+    const IdentityMaker identity(20240611, 1, {2027, 1, 4});
+    const auto all = std::get<std::vector<Field>>(parseFieldList("all"));
+    const FieldFormatter fields(OutputFormat::Csv, all, tables, identity);
+    const bool allFields = state.range(1) == 1;
     const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (sink < 0) {
         state.SkipWithError("cannot open /dev/null");
@@ -118,14 +121,13 @@ void italyCsv(benchmark::State& state, bool defects) {
     const std::uint64_t persons = std::uint64_t(jobs) * 8 * 4096;
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete =
-            streamPersons(
-                {20240611, skip, persons}, tables, formatter, jobs,
-                [sink](std::uint64_t, std::string_view bytes) {
-                    return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-                },
-                nullptr, defects ? &rowDefects : nullptr)
-                .complete;
+        const auto toSink = [sink](std::uint64_t, std::string_view bytes) {
+            return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        };
+        const PersonRange range{20240611, skip, persons};
+        const bool complete = (allFields ? streamPersons(range, tables, fields, jobs, toSink)
+                                         : streamPersons(range, tables, formatter, jobs, toSink))
+                                  .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
@@ -137,24 +139,12 @@ void italyCsv(benchmark::State& state, bool defects) {
     state.counters["jobs"] = jobs;
 }
 
-void BM_ItalyCsv(benchmark::State& state) {
-    italyCsv(state, false);
-}
-
-// The same with --defects 10.
-void BM_ItalyCsvDefects(benchmark::State& state) {
-    italyCsv(state, true);
-}
-
 BENCHMARK(BM_ItalyCsv)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("jobs")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ItalyCsvDefects)
-    ->Arg(1)
-    ->ArgName("jobs")
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->ArgNames({"jobs", "all_fields"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
