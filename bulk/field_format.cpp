@@ -59,11 +59,17 @@ char* copyShort(char* at, const char* text, std::size_t size) {
     return at + size;
 }
 
+// An empty field's view may hold no pointer at all, which memcpy may not be given.
+char* putBytes(char* at, std::string_view text) {
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
 char* putPlain(char* at, bool quotes, std::string_view text) {
     if (quotes)
         *at++ = '"';
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
+    at = putBytes(at, text);
     if (quotes)
         *at++ = '"';
     return at;
@@ -74,13 +80,11 @@ char* putValue(char* at, OutputFormat format, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     switch (format) {
     case OutputFormat::Tsv:
-        std::memcpy(at, text.data(), text.size());
-        return at + text.size();
+        return putBytes(at, text);
     case OutputFormat::Csv:
         if (std::none_of(text.begin(), text.end(),
                          [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
-            std::memcpy(at, text.data(), text.size());
-            return at + text.size();
+            return putBytes(at, text);
         }
         *at++ = '"';
         for (const char c : text) {
