@@ -54,8 +54,9 @@ std::string formFault(sqlite3_stmt* rows, Column column, const char* form) {
 // of another type (NULL, a number, bytes) reads as text of another form, or as the very text it
 // holds. The table has thousands of rows, read before the first person: each field is read from
 // SQLite once.
-std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
-    std::array<std::string_view, read.size()> fields;
+using Fields = std::array<std::string_view, read.size()>;
+
+std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place, Fields& fields) {
     for (std::size_t column = 0; column < read.size(); ++column) {
         fields[column] = fieldText(rows, static_cast<int>(column));
     }
@@ -79,6 +80,11 @@ std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
     place.code = packedCode(fields[Code]);
     place.days = {DayKey(*begin), DayKey(*end)};
     return std::nullopt;
+}
+
+std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
+    Fields fields;
+    return readRow(rows, place, fields);
 }
 
 bool byCodeThenBegin(const Row& a, const Row& b) {
@@ -191,17 +197,23 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
         db, {std::string(LivesColumns) + ", name, province FROM Places LIMIT ?1", "table Places"},
         limits, [&](sqlite3_stmt* row) -> std::optional<std::string> {
             Row place;
-            if (auto fault = readRow(row, place)) {
+            Fields fields;
+            if (auto fault = readRow(row, place, fields)) {
                 return fault;
             }
+            // Each field is read once: the texts stay valid until the next step.
+            std::array<std::string_view, 2> texts;
             for (const Column column : {Name, Province}) {
-                if (const auto fault = fieldFault(row, column, limits.maxFieldBytes)) {
+                // The type first: reading the text may convert the value.
+                const int type = sqlite3_column_type(row, column);
+                std::string_view& text = texts[column == Name ? 0 : 1];
+                text = fieldText(row, column);
+                if (const auto fault = textFault(type, text, limits.maxFieldBytes)) {
                     return (column == Name ? "name" : "province") + *fault;
                 }
             }
-            records.push_back({std::string(fieldText(row, Code)), fieldText(row, Kind)[0],
-                               std::string(fieldText(row, Name)),
-                               std::string(fieldText(row, Province)), place.days});
+            records.push_back({std::string(fields[Code]), fields[Kind][0], std::string(texts[0]),
+                               std::string(texts[1]), place.days});
             return std::nullopt;
         });
     if (!read) {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 namespace larvanto {
 
@@ -120,11 +121,17 @@ Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
         db,
         {"SELECT COMU_COD, COMU_DESCR FROM Comuni LIMIT ?1", "table Comuni", "row", "rows", true},
         limits, [&](sqlite3_stmt* rows) -> std::optional<std::string> {
+            // Each field is read once: the texts stay valid until the next step.
+            std::array<std::string_view, 2> texts;
             for (int column = 0; column < 2; ++column) {
-                if (const auto fault = fieldFault(rows, column, limits.maxFieldBytes))
+                // The type first: reading the text may convert the value.
+                const int type = sqlite3_column_type(rows, column);
+                texts[static_cast<std::size_t>(column)] = fieldText(rows, column);
+                if (const auto fault = textFault(type, texts[static_cast<std::size_t>(column)],
+                                                 limits.maxFieldBytes))
                     return (column == 0 ? "COMU_COD" : "COMU_DESCR") + *fault;
             }
-            names.push_back({std::string(fieldText(rows, 0)), std::string(fieldText(rows, 1))});
+            names.push_back({std::string(texts[0]), std::string(texts[1])});
             return std::nullopt;
         });
     if (!read)

@@ -203,12 +203,15 @@ bool isCadastralCode(std::string_view code) {
            std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Through the column's value, looked up once: the text and its length are read for every field of
+// tables of thousands of rows before the first person.
 std::string_view fieldText(sqlite3_stmt* rows, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
+    sqlite3_value* value = sqlite3_column_value(rows, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (!text) {
         return {};
     }
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(rows, column))};
+    return {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
 // Messages are put together only for the field that fails: the checks run over every field of a

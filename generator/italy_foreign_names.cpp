@@ -1,5 +1,7 @@
 #include "generator/italy_foreign_names.h"
 
+#include "generator/text_split.h"
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -22,26 +24,19 @@ constexpr std::string_view File = "foreign_names.tsv";
     throw std::runtime_error(std::string(File) + ":" + std::to_string(line) + ": " + why);
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + 1);
-    }
-}
-
-// The index of text in list, added with weight 0 when it is not there.
+// The index of text in list, added with weight 0 when it is not there. The keys are views, of the
+// list's own names or of the lines read: the list has room for every line reserved first, so its
+// names never move while the finder lives, and no key is copied.
 class Finder {
 public:
-    explicit Finder(NameList& list) : list_(list) {
+    Finder(NameList& list, std::size_t lines) : list_(list) {
+        list.names.reserve(list.names.size() + lines);
+        index_.reserve(list.names.size() + lines);
         for (std::size_t i = 0; i < list.names.size(); ++i)
             index_.emplace(list.names[i].utf8, i);
     }
     std::uint32_t at(std::string_view text, std::size_t line) {
-        const auto [found, added] = index_.emplace(std::string(text), list_.names.size());
+        const auto [found, added] = index_.emplace(text, list_.names.size());
         if (added)
             list_.names.push_back(parseName(text, File, line));
         return static_cast<std::uint32_t>(found->second);
@@ -50,7 +45,7 @@ public:
 
 private:
     NameList& list_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 ForeignNames::Draw drawOf(const std::map<std::uint32_t, std::uint32_t>& weights,
@@ -80,9 +75,9 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
         std::map<std::uint32_t, std::uint32_t> female, male, surnamesOfWomen, surnamesOfMen;
     };
     std::map<std::string, Weights> states;
-    Finder female(names.female);
-    Finder male(names.male);
-    Finder surnames(names.surnames);
+    Finder female(names.female, lines.size());
+    Finder male(names.male, lines.size());
+    Finder surnames(names.surnames, lines.size());
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto f = split(lines[i], '\t');
         if (f.size() != 5)
