@@ -204,11 +204,9 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
             // Each field is read once: the texts stay valid until the next step.
             std::array<std::string_view, 2> texts;
             for (const Column column : {Name, Province}) {
-                // The type first: reading the text may convert the value.
-                const int type = sqlite3_column_type(row, column);
-                std::string_view& text = texts[column == Name ? 0 : 1];
-                text = fieldText(row, column);
-                if (const auto fault = textFault(type, text, limits.maxFieldBytes)) {
+                const Field field = readField(row, column);
+                texts[column == Name ? 0 : 1] = field.text;
+                if (const auto fault = textFault(field.type, field.text, limits.maxFieldBytes)) {
                     return (column == Name ? "name" : "province") + *fault;
                 }
             }

@@ -124,11 +124,9 @@ Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
             // Each field is read once: the texts stay valid until the next step.
             std::array<std::string_view, 2> texts;
             for (int column = 0; column < 2; ++column) {
-                // The type first: reading the text may convert the value.
-                const int type = sqlite3_column_type(rows, column);
-                texts[static_cast<std::size_t>(column)] = fieldText(rows, column);
-                if (const auto fault = textFault(type, texts[static_cast<std::size_t>(column)],
-                                                 limits.maxFieldBytes))
+                const Field field = readField(rows, column);
+                texts[static_cast<std::size_t>(column)] = field.text;
+                if (const auto fault = textFault(field.type, field.text, limits.maxFieldBytes))
                     return (column == 0 ? "COMU_COD" : "COMU_DESCR") + *fault;
             }
             names.push_back({std::string(texts[0]), std::string(texts[1])});

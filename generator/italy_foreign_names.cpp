@@ -3,6 +3,7 @@
 #include "generator/text_split.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -75,12 +76,22 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
         std::map<std::uint32_t, std::uint32_t> female, male, surnamesOfWomen, surnamesOfMen;
     };
     std::map<std::string, Weights> states;
-    Finder female(names.female, lines.size());
-    Finder male(names.male, lines.size());
-    Finder surnames(names.surnames, lines.size());
+    // The most names each list can gain, for the finders' room; lines of other forms are refused
+    // below.
+    std::size_t givenFemale = 0, givenMale = 0, surnameLines = 0;
+    std::array<std::string_view, 5> f;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto f = split(lines[i], '\t');
-        if (f.size() != 5)
+        if (splitFields(lines[i], '\t', f) != 5)
+            continue;
+        givenFemale += f[1] == "given" && f[2] == "F";
+        givenMale += f[1] == "given" && f[2] == "M";
+        surnameLines += f[1] == "surname";
+    }
+    Finder female(names.female, givenFemale);
+    Finder male(names.male, givenMale);
+    Finder surnames(names.surnames, surnameLines);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (splitFields(lines[i], '\t', f) != 5)
             refuse(i + 1, "not a state, a kind, a sex, a name and a weight");
         if (f[0].size() != 4 || f[0][0] != 'Z')
             refuse(i + 1, quoted(f[0]) + " is no state's code");

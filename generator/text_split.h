@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,21 @@ inline std::vector<std::string_view> split(std::string_view text, char separator
         parts.push_back(text.substr(0, at));
         if (at == std::string_view::npos)
             return parts;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// The same for one line of a few fields, into parts without allocating: returns how many parts
+// the line has, of which the first parts.size() are filled.
+template <std::size_t N>
+std::size_t splitFields(std::string_view text, char separator,
+                        std::array<std::string_view, N>& parts) {
+    for (std::size_t count = 0;; ++count) {
+        const std::size_t at = text.find(separator);
+        if (count < N)
+            parts[count] = text.substr(0, at);
+        if (at == std::string_view::npos)
+            return count + 1;
         text.remove_prefix(at + 1);
     }
 }
