@@ -180,19 +180,17 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     return std::optional<PlaceLives>(std::move(lives));
 }
 
-StoreResult<std::optional<std::vector<PlaceLives::Record>>>
-PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
+StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const Limits& limits,
+                                         const std::function<void(Record&)>& take) {
     sqlite3* db = store.connection_.get();
     auto found = findPlaces(db);
     if (!found) {
         return found.error();
     }
     if (!found.value()) {
-        return std::optional<std::vector<Record>>{};
+        return false;
     }
-    std::vector<Record> records;
-    // Room for a table the size of the shipped one, which is only taken as it is written.
-    records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
+    Record record;
     auto read = scan(
         db, {std::string(LivesColumns) + ", name, province FROM Places LIMIT ?1", "table Places"},
         limits, [&](sqlite3_stmt* row) -> std::optional<std::string> {
@@ -210,12 +208,32 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
                     return (column == Name ? "name" : "province") + *fault;
                 }
             }
-            records.push_back({std::string(fields[Code]), fields[Kind][0], std::string(texts[0]),
-                               std::string(texts[1]), place.days});
+            record.code.assign(fields[Code]);
+            record.kind = fields[Kind][0];
+            record.name.assign(texts[0]);
+            record.province.assign(texts[1]);
+            record.days = place.days;
+            take(record);
             return std::nullopt;
         });
     if (!read) {
         return read.error();
+    }
+    return true;
+}
+
+StoreResult<std::optional<std::vector<PlaceLives::Record>>>
+PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
+    std::vector<Record> records;
+    // Room for a table the size of the shipped one, which is only taken as it is written.
+    records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
+    auto read = eachRecord(store, limits,
+                           [&records](Record& record) { records.push_back(std::move(record)); });
+    if (!read) {
+        return read.error();
+    }
+    if (!read.value()) {
+        return std::optional<std::vector<Record>>{};
     }
     const auto byCode = [](const Record& a, const Record& b) {
         return std::tie(a.code, a.days.begin) < std::tie(b.code, b.days.begin);

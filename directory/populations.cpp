@@ -69,8 +69,9 @@ StoreResult<std::optional<Populations>> Populations::read(const MunicipalityStor
     if (!read)
         return read.error();
 
-    std::stable_sort(figures.begin(), figures.end(),
-                     [](const Row& a, const Row& b) { return a.code < b.code; });
+    const auto byCode = [](const Row& a, const Row& b) { return a.code < b.code; };
+    if (!std::is_sorted(figures.begin(), figures.end(), byCode))
+        std::stable_sort(figures.begin(), figures.end(), byCode);
     for (std::size_t i = 1; i < figures.size(); ++i) {
         if (figures[i].code == figures[i - 1].code)
             return unfit("table Populations gives code " + codeText(figures[i].code) +
@@ -82,17 +83,26 @@ StoreResult<std::optional<Populations>> Populations::read(const MunicipalityStor
                     [](const Row& figure) { return figure.population == 0; }))
         return unfit("table Populations gives every municipality a population of 0");
     Populations populations;
+    populations.figures_.reserve(figures.size());
     for (const Row& figure : figures)
         populations.figures_.push_back({figure.code, figure.population});
     std::vector<std::uint32_t> values;
+    values.reserve(figures.size());
     for (const Row& figure : figures)
         values.push_back(figure.population);
-    std::sort(values.begin(), values.end());
+    // The median needs the middle values only, not the whole order: the one at the middle, and
+    // for an even count the largest below it.
     const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                     values.end());
     populations.median_ =
         values.size() % 2 == 1
             ? values[middle]
-            : static_cast<std::uint32_t>((std::uint64_t{values[middle - 1]} + values[middle]) / 2);
+            : static_cast<std::uint32_t>(
+                  (std::uint64_t{*std::max_element(
+                       values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle))} +
+                   values[middle]) /
+                  2);
     return std::optional<Populations>(std::move(populations));
 }
 
