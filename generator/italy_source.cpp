@@ -118,7 +118,7 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
             const auto slot = cadastralSlot(place.code);
             const std::uint32_t today = slot ? firstNamed[*slot] : Unnamed;
             residences.push_back({today != Unnamed ? todaysNames[today].name : place.name,
-                                  place.weight, place.region});
+                                  place.weight, place.region, place.code});
         }
     }
     residences.shrink_to_fit();
