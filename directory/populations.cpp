@@ -31,9 +31,10 @@ struct Row {
 
 std::optional<std::string> readRow(sqlite3_stmt* rows, std::size_t maxFieldBytes,
                                    std::vector<Row>& figures) {
-    if (const auto fault = fieldFault(rows, 0, maxFieldBytes))
+    const Field codeField = readField(rows, 0);
+    if (const auto fault = textFault(codeField.type, codeField.text, maxFieldBytes))
         return "code" + *fault;
-    const std::uint32_t code = codeKey(fieldText(rows, 0));
+    const std::uint32_t code = codeKey(codeField.text);
     if (code == 0)
         return std::string("code is not a capital letter and three digits");
     const sqlite3_int64 population = sqlite3_column_int64(rows, 1);

@@ -5,6 +5,8 @@
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -35,6 +37,14 @@ std::optional<std::size_t> cadastralSlot(std::string_view code) {
     return slot;
 }
 
+int processorsAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return CPU_COUNT(&set);
+}
+
 } // namespace
 
 std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
@@ -48,8 +58,12 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
         const auto* nobody = std::get_if<std::string>(&births))
         return *nobody;
     // The name lists compiled in are parsed and weighed on a thread of their own while this one
-    // reads the directory: the first person comes out sooner. It is joined on every return.
-    std::jthread names([] { italyNames(); });
+    // reads the directory, where another processor can take it: the first person comes out
+    // sooner. On one processor the thread would only add its own start; the names are then
+    // parsed when the tables are made. It is joined on every return.
+    std::jthread names;
+    if (processorsAvailable() > 1)
+        names = std::jthread([] { italyNames(); });
     // One connection and one snapshot: the three tables as one writer left them. (A thread of
     // its own for two of them would cost more than it saves on a busy machine.)
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
