@@ -128,6 +128,8 @@ Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
     if (!found.value())
         return unfit("the directory has no table Comuni");
     std::vector<TodaysName> names;
+    // Room for a table the size of the shipped one, which is only taken as it is written.
+    names.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
     auto read = scan(
         db,
         {"SELECT COMU_COD, COMU_DESCR FROM Comuni LIMIT ?1", "table Comuni", "row", "rows", true},
