@@ -54,6 +54,12 @@ bool xServerAnswers(const std::string& display) {
     if (connect && hasError && disconnect) {
         void* connection = connect(display.c_str(), nullptr);
         answered = connection && hasError(connection) == 0;
+        // A connection that answered is kept open for the life of the process: an X server left
+        // without clients resets itself, and the window's own connection, made a moment later,
+        // would wait the 20-30 ms of that reset (Xvfb without -noreset, as the tests and a
+        // headless session run it).
+        if (answered)
+            return true;
         // xcb_connect hands back an error object, never null, that xcb_disconnect frees too.
         if (connection)
             disconnect(connection);

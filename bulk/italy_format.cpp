@@ -7,7 +7,17 @@
 
 namespace {
 
+// Room for the pieces of names, each with quotes and a few bytes escaped, and what goes around
+// it: the buffer is then not moved as it grows.
+void reserveNames(RowPieces& pieces, const NameList& list, std::size_t around) {
+    std::size_t bytes = 0;
+    for (const NameList::Name& name : list.names)
+        bytes += name.utf8.size() + around + 4;
+    pieces.reserve(list.names.size(), bytes);
+}
+
 void givenNames(RowPieces& pieces, const NameList& list, const FormatFrame& frame) {
+    reserveNames(pieces, list, frame.leads[2].size() + frame.quote.size());
     std::string piece;
     for (const NameList::Name& name : list.names) {
         piece.clear();
@@ -27,6 +37,7 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
     const std::string& quote = frame_.quote;
     // One buffer, cleared for each piece: tens of thousands of them are made before the first row.
     std::string piece;
+    reserveNames(surnames_, tables.names().surnames, leads[0].size() + leads[1].size());
     for (const NameList::Name& name : tables.names().surnames.names) {
         piece = leads[0];
         appendFormatValue(piece, format, name.utf8);
@@ -58,6 +69,12 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
     }
     places_.finish();
     std::size_t longestAddress = 0;
+    std::size_t headBytes = 0;
+    for (const ItalyResidence& residence : tables.residences())
+        headBytes += residence.name.size() + quote.size() + leads[8].size() + 12;
+    addressHeads_.reserve(tables.residences().size(), headBytes);
+    addressTails_.reserve(tables.residences().size(),
+                          tables.residences().size() * (leads[9].size() + 1));
     for (const ItalyResidence& residence : tables.residences()) {
         // Street names and house numbers need no quotes, so the name decides for the address.
         const bool quotes = formatQuotes(format, residence.name);

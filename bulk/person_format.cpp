@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,13 +40,22 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     const std::string& quote = frame_.quote;
     rowEndPiece_ = Piece(frame_.rowEnd);
 
+    // Each name is formatted once, and each pair put together in one buffer.
+    std::vector<std::string> surnames;
+    for (const auto surname : surnamePool)
+        surnames.push_back(leads[0] + formatValue(format, toUtf8(surname)) + leads[1]);
+    std::vector<std::string> givenNames;
+    for (const auto given : givenNamePool)
+        givenNames.push_back(formatValue(format, toUtf8(given)) + leads[2] + quote);
     std::size_t longestNames = 0;
     names_.resize(surnamePool.size() * givenNamePool.size());
+    std::string names;
     for (std::size_t surname = 0; surname < surnamePool.size(); ++surname) {
         for (std::size_t given = 0; given < givenNamePool.size(); ++given) {
+            names = surnames[surname];
+            names += givenNames[given];
             Piece& piece = names_[surname * givenNamePool.size() + given];
-            piece = Piece(leads[0] + formatValue(format, toUtf8(surnamePool[surname])) + leads[1] +
-                          formatValue(format, toUtf8(givenNamePool[given])) + leads[2] + quote);
+            piece = Piece(names);
             longestNames = std::max(longestNames, piece.size());
         }
     }

@@ -108,14 +108,12 @@ StoreResult<void> checkRows(sqlite3* db, const FieldScan& pass, const Bounds& bo
     auto read = scan(db, pass.scan, bounds, [&](sqlite3_stmt* row) -> std::optional<std::string> {
         std::string_view codeText;
         for (int column = 0; column < static_cast<int>(pass.fields.size()); ++column) {
-            // The type first: reading the text may convert the value.
-            const int type = sqlite3_column_type(row, column);
-            const std::string_view text = fieldText(row, column);
-            if (const auto fault = textFault(type, text, bounds.maxFieldBytes)) {
+            const Field field = readField(row, column);
+            if (const auto fault = textFault(field.type, field.text, bounds.maxFieldBytes)) {
                 return pass.fields[static_cast<std::size_t>(column)] + *fault;
             }
             if (column == codeField) {
-                codeText = text;
+                codeText = field.text;
             }
         }
         if (codeField >= 0 && !isTrimmedCadastralCode(codeText)) {

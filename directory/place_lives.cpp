@@ -54,8 +54,9 @@ std::string formFault(sqlite3_stmt* rows, Column column, const char* form) {
 // of another type (NULL, a number, bytes) reads as text of another form, or as the very text it
 // holds. The table has thousands of rows, read before the first person: each field is read from
 // SQLite once.
-std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
-    std::array<std::string_view, read.size()> fields;
+using Fields = std::array<std::string_view, read.size()>;
+
+std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place, Fields& fields) {
     for (std::size_t column = 0; column < read.size(); ++column) {
         fields[column] = fieldText(rows, static_cast<int>(column));
     }
@@ -79,6 +80,11 @@ std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
     place.code = packedCode(fields[Code]);
     place.days = {DayKey(*begin), DayKey(*end)};
     return std::nullopt;
+}
+
+std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
+    Fields fields;
+    return readRow(rows, place, fields);
 }
 
 bool byCodeThenBegin(const Row& a, const Row& b) {
@@ -174,38 +180,60 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     return std::optional<PlaceLives>(std::move(lives));
 }
 
-StoreResult<std::optional<std::vector<PlaceLives::Record>>>
-PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
+StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const Limits& limits,
+                                         const std::function<void(Record&)>& take) {
     sqlite3* db = store.connection_.get();
     auto found = findPlaces(db);
     if (!found) {
         return found.error();
     }
     if (!found.value()) {
-        return std::optional<std::vector<Record>>{};
+        return false;
     }
-    std::vector<Record> records;
-    // Room for a table the size of the shipped one, which is only taken as it is written.
-    records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
+    Record record;
     auto read = scan(
         db, {std::string(LivesColumns) + ", name, province FROM Places LIMIT ?1", "table Places"},
         limits, [&](sqlite3_stmt* row) -> std::optional<std::string> {
             Row place;
-            if (auto fault = readRow(row, place)) {
+            Fields fields;
+            if (auto fault = readRow(row, place, fields)) {
                 return fault;
             }
+            // Each field is read once: the texts stay valid until the next step.
+            std::array<std::string_view, 2> texts;
             for (const Column column : {Name, Province}) {
-                if (const auto fault = fieldFault(row, column, limits.maxFieldBytes)) {
+                const Field field = readField(row, column);
+                texts[column == Name ? 0 : 1] = field.text;
+                if (const auto fault = textFault(field.type, field.text, limits.maxFieldBytes)) {
                     return (column == Name ? "name" : "province") + *fault;
                 }
             }
-            records.push_back({std::string(fieldText(row, Code)), fieldText(row, Kind)[0],
-                               std::string(fieldText(row, Name)),
-                               std::string(fieldText(row, Province)), place.days});
+            record.code.assign(fields[Code]);
+            record.kind = fields[Kind][0];
+            record.name.assign(texts[0]);
+            record.province.assign(texts[1]);
+            record.days = place.days;
+            take(record);
             return std::nullopt;
         });
     if (!read) {
         return read.error();
+    }
+    return true;
+}
+
+StoreResult<std::optional<std::vector<PlaceLives::Record>>>
+PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
+    std::vector<Record> records;
+    // Room for a table the size of the shipped one, which is only taken as it is written.
+    records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
+    auto read = eachRecord(store, limits,
+                           [&records](Record& record) { records.push_back(std::move(record)); });
+    if (!read) {
+        return read.error();
+    }
+    if (!read.value()) {
+        return std::optional<std::vector<Record>>{};
     }
     const auto byCode = [](const Record& a, const Record& b) {
         return std::tie(a.code, a.days.begin) < std::tie(b.code, b.days.begin);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -66,6 +67,12 @@ public:
     static StoreResult<std::optional<std::vector<Record>>> records(const MunicipalityStore& store) {
         return records(store, Limits{});
     }
+    // The same rows under the same checks, each handed to take as soon as it is checked, in the
+    // table's order, not sorted; false when there is no such table. For a reader that keeps the
+    // rows in a form of its own: the table is not held twice. On a failure some rows may have
+    // been taken.
+    static StoreResult<bool> eachRecord(const MunicipalityStore& store, const Limits& limits,
+                                        const std::function<void(Record&)>& take);
 
     // The days of spans, in the fewest spans that hold them: apart from one another, by begin.
     static std::vector<Span> united(std::span<const Span> spans);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 
 namespace larvanto {
 
@@ -30,9 +31,10 @@ struct Row {
 
 std::optional<std::string> readRow(sqlite3_stmt* rows, std::size_t maxFieldBytes,
                                    std::vector<Row>& figures) {
-    if (const auto fault = fieldFault(rows, 0, maxFieldBytes))
+    const Field codeField = readField(rows, 0);
+    if (const auto fault = textFault(codeField.type, codeField.text, maxFieldBytes))
         return "code" + *fault;
-    const std::uint32_t code = codeKey(fieldText(rows, 0));
+    const std::uint32_t code = codeKey(codeField.text);
     if (code == 0)
         return std::string("code is not a capital letter and three digits");
     const sqlite3_int64 population = sqlite3_column_int64(rows, 1);
@@ -68,8 +70,9 @@ StoreResult<std::optional<Populations>> Populations::read(const MunicipalityStor
     if (!read)
         return read.error();
 
-    std::stable_sort(figures.begin(), figures.end(),
-                     [](const Row& a, const Row& b) { return a.code < b.code; });
+    const auto byCode = [](const Row& a, const Row& b) { return a.code < b.code; };
+    if (!std::is_sorted(figures.begin(), figures.end(), byCode))
+        std::stable_sort(figures.begin(), figures.end(), byCode);
     for (std::size_t i = 1; i < figures.size(); ++i) {
         if (figures[i].code == figures[i - 1].code)
             return unfit("table Populations gives code " + codeText(figures[i].code) +
@@ -81,17 +84,26 @@ StoreResult<std::optional<Populations>> Populations::read(const MunicipalityStor
                     [](const Row& figure) { return figure.population == 0; }))
         return unfit("table Populations gives every municipality a population of 0");
     Populations populations;
+    populations.figures_.reserve(figures.size());
     for (const Row& figure : figures)
         populations.figures_.push_back({figure.code, figure.population});
     std::vector<std::uint32_t> values;
+    values.reserve(figures.size());
     for (const Row& figure : figures)
         values.push_back(figure.population);
-    std::sort(values.begin(), values.end());
+    // The median needs the middle values only, not the whole order: the one at the middle, and
+    // for an even count the largest below it.
     const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                     values.end());
     populations.median_ =
         values.size() % 2 == 1
             ? values[middle]
-            : static_cast<std::uint32_t>((std::uint64_t{values[middle - 1]} + values[middle]) / 2);
+            : static_cast<std::uint32_t>(
+                  (std::uint64_t{*std::max_element(
+                       values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle))} +
+                   values[middle]) /
+                  2);
     return std::optional<Populations>(std::move(populations));
 }
 
@@ -116,15 +128,21 @@ Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
     if (!found.value())
         return unfit("the directory has no table Comuni");
     std::vector<TodaysName> names;
+    // Room for a table the size of the shipped one, which is only taken as it is written.
+    names.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
     auto read = scan(
         db,
         {"SELECT COMU_COD, COMU_DESCR FROM Comuni LIMIT ?1", "table Comuni", "row", "rows", true},
         limits, [&](sqlite3_stmt* rows) -> std::optional<std::string> {
+            // Each field is read once: the texts stay valid until the next step.
+            std::array<std::string_view, 2> texts;
             for (int column = 0; column < 2; ++column) {
-                if (const auto fault = fieldFault(rows, column, limits.maxFieldBytes))
+                const Field field = readField(rows, column);
+                texts[static_cast<std::size_t>(column)] = field.text;
+                if (const auto fault = textFault(field.type, field.text, limits.maxFieldBytes))
                     return (column == 0 ? "COMU_COD" : "COMU_DESCR") + *fault;
             }
-            names.push_back({std::string(fieldText(rows, 0)), std::string(fieldText(rows, 1))});
+            names.push_back({std::string(texts[0]), std::string(texts[1])});
             return std::nullopt;
         });
     if (!read)

@@ -203,12 +203,25 @@ bool isCadastralCode(std::string_view code) {
            std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Through the column's value, looked up once: the text and its length are read for every field of
+// tables of thousands of rows before the first person.
 std::string_view fieldText(sqlite3_stmt* rows, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, column));
+    sqlite3_value* value = sqlite3_column_value(rows, column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (!text) {
         return {};
     }
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(rows, column))};
+    return {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+Field readField(sqlite3_stmt* rows, int column) {
+    sqlite3_value* value = sqlite3_column_value(rows, column);
+    Field field;
+    field.type = sqlite3_value_type(value);
+    if (const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value))) {
+        field.text = {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
+    }
+    return field;
 }
 
 // Messages are put together only for the field that fails: the checks run over every field of a
@@ -246,9 +259,8 @@ std::optional<std::string> textFault(int type, std::string_view value, std::size
 }
 
 std::optional<std::string> fieldFault(sqlite3_stmt* rows, int column, std::size_t maxFieldBytes) {
-    // The type first: reading the text may convert the value.
-    const int type = sqlite3_column_type(rows, column);
-    return textFault(type, fieldText(rows, column), maxFieldBytes);
+    const Field field = readField(rows, column);
+    return textFault(field.type, field.text, maxFieldBytes);
 }
 
 } // namespace larvanto::untrusted

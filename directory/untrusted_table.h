@@ -90,4 +90,12 @@ std::optional<std::string> textFault(int type, std::string_view value, std::size
 // they are.
 std::string_view fieldText(sqlite3_stmt* rows, int column);
 
+// A field's SQLite type, taken before its text (reading the text may convert the value), and its
+// text as fieldText gives it; the text stays valid until the next step.
+struct Field {
+    int type = 0;
+    std::string_view text;
+};
+Field readField(sqlite3_stmt* rows, int column);
+
 } // namespace larvanto::untrusted

@@ -2,6 +2,7 @@
 
 #include "core/civil_days.h"
 #include "generator/name_texts.h"
+#include "generator/text_split.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,17 +20,6 @@ std::string quoted(std::string_view text) {
 
 [[noreturn]] void refuse(std::string_view file, std::size_t line, const std::string& why) {
     throw std::runtime_error(std::string(file) + ":" + std::to_string(line) + ": " + why);
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + 1);
-    }
 }
 
 // The rows after the header, each split into exactly as many fields as the header has.

@@ -1,6 +1,9 @@
 #include "generator/italy_foreign_names.h"
 
+#include "generator/text_split.h"
+
 #include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -22,26 +25,19 @@ constexpr std::string_view File = "foreign_names.tsv";
     throw std::runtime_error(std::string(File) + ":" + std::to_string(line) + ": " + why);
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + 1);
-    }
-}
-
-// The index of text in list, added with weight 0 when it is not there.
+// The index of text in list, added with weight 0 when it is not there. The keys are views, of the
+// list's own names or of the lines read: the list has room for every line reserved first, so its
+// names never move while the finder lives, and no key is copied.
 class Finder {
 public:
-    explicit Finder(NameList& list) : list_(list) {
+    Finder(NameList& list, std::size_t lines) : list_(list) {
+        list.names.reserve(list.names.size() + lines);
+        index_.reserve(list.names.size() + lines);
         for (std::size_t i = 0; i < list.names.size(); ++i)
             index_.emplace(list.names[i].utf8, i);
     }
     std::uint32_t at(std::string_view text, std::size_t line) {
-        const auto [found, added] = index_.emplace(std::string(text), list_.names.size());
+        const auto [found, added] = index_.emplace(text, list_.names.size());
         if (added)
             list_.names.push_back(parseName(text, File, line));
         return static_cast<std::uint32_t>(found->second);
@@ -50,7 +46,7 @@ public:
 
 private:
     NameList& list_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string_view, std::size_t> index_;
 };
 
 ForeignNames::Draw drawOf(const std::map<std::uint32_t, std::uint32_t>& weights,
@@ -80,12 +76,22 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
         std::map<std::uint32_t, std::uint32_t> female, male, surnamesOfWomen, surnamesOfMen;
     };
     std::map<std::string, Weights> states;
-    Finder female(names.female);
-    Finder male(names.male);
-    Finder surnames(names.surnames);
+    // The most names each list can gain, for the finders' room; lines of other forms are refused
+    // below.
+    std::size_t givenFemale = 0, givenMale = 0, surnameLines = 0;
+    std::array<std::string_view, 5> f;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto f = split(lines[i], '\t');
-        if (f.size() != 5)
+        if (splitFields(lines[i], '\t', f) != 5)
+            continue;
+        givenFemale += f[1] == "given" && f[2] == "F";
+        givenMale += f[1] == "given" && f[2] == "M";
+        surnameLines += f[1] == "surname";
+    }
+    Finder female(names.female, givenFemale);
+    Finder male(names.male, givenMale);
+    Finder surnames(names.surnames, surnameLines);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (splitFields(lines[i], '\t', f) != 5)
             refuse(i + 1, "not a state, a kind, a sex, a name and a weight");
         if (f[0].size() != 4 || f[0][0] != 'Z')
             refuse(i + 1, quoted(f[0]) + " is no state's code");

@@ -1,5 +1,7 @@
 #include "generator/italy_generations.h"
 
+#include "generator/text_split.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -23,17 +25,6 @@ constexpr int LastNewborn = 2022;
 
 [[noreturn]] void refuse(std::string_view what, std::size_t line, const std::string& why) {
     throw std::runtime_error(std::string(what) + ":" + std::to_string(line) + ": " + why);
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + 1);
-    }
 }
 
 std::vector<std::vector<std::string_view>> rows(std::string_view text, std::string_view header,

@@ -7,23 +7,13 @@
 #include "generator/italy_generations.h"
 #include "generator/italy_regions.h"
 #include "generator/name_texts.h"
+#include "generator/text_split.h"
 
 #include <algorithm>
 
 #include <stdexcept>
 
 namespace {
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + 1);
-    }
-}
 
 [[noreturn]] void refuse(std::string_view what, std::size_t line, const std::string& why) {
     throw std::runtime_error(std::string(what) + ":" + std::to_string(line) + ": " + why);

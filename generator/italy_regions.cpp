@@ -1,5 +1,7 @@
 #include "generator/italy_regions.h"
 
+#include "generator/text_split.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -9,17 +11,6 @@ namespace {
 
 [[noreturn]] void refuse(std::size_t line, const std::string& why) {
     throw std::runtime_error("surnames_regional.tsv:" + std::to_string(line) + ": " + why);
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos)
-            return parts;
-        text.remove_prefix(at + 1);
-    }
 }
 
 } // namespace

@@ -5,8 +5,13 @@
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -18,12 +23,26 @@ std::int32_t daysOf(std::int32_t key) {
     return DaysFromCivil(key >> 9, (key >> 5) & 15, key & 31);
 }
 
-// The first eight bytes of a code, as a number that orders as the codes do.
-std::uint64_t codeKey(std::string_view code) {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < code.size() ? static_cast<unsigned char>(code[i]) : 0);
-    return key;
+// The place of a code of a capital letter and three digits among all such codes; none for any
+// other text.
+std::optional<std::size_t> cadastralSlot(std::string_view code) {
+    if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z')
+        return std::nullopt;
+    std::size_t slot = static_cast<std::size_t>(code[0] - 'A');
+    for (const char c : code.substr(1)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        slot = slot * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return slot;
+}
+
+int processorsAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return CPU_COUNT(&set);
 }
 
 } // namespace
@@ -39,8 +58,12 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
         const auto* nobody = std::get_if<std::string>(&births))
         return *nobody;
     // The name lists compiled in are parsed and weighed on a thread of their own while this one
-    // reads the directory: the first person comes out sooner. It is joined on every return.
-    std::jthread names([] { italyNames(); });
+    // reads the directory, where another processor can take it: the first person comes out
+    // sooner. On one processor the thread would only add its own start; the names are then
+    // parsed when the tables are made. It is joined on every return.
+    std::jthread names;
+    if (processorsAvailable() > 1)
+        names = std::jthread([] { italyNames(); });
     // One connection and one snapshot: the three tables as one writer left them. (A thread of
     // its own for two of them would cost more than it saves on a busy machine.)
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
@@ -48,7 +71,21 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
         return unusable(store.error().description);
     if (auto begun = store.value().beginReadTransaction(); !begun)
         return unusable(begun.error().description);
-    auto lives = larvanto::PlaceLives::records(store.value());
+    // The rows of Places go straight into the places of each kind, which are put in the order of
+    // code and begin afterwards: the table is not held a second time as records.
+    std::vector<ItalyPlace> municipalityList;
+    std::vector<ItalyPlace> stateList;
+    municipalityList.reserve(16384);
+    auto lives =
+        larvanto::PlaceLives::eachRecord(store.value(), {}, [&](larvanto::PlaceLives::Record& row) {
+            ItalyPlace place;
+            place.code = std::move(row.code);
+            place.name = std::move(row.name);
+            place.province = std::move(row.province);
+            place.begin = daysOf(row.days.begin);
+            place.end = daysOf(row.days.end);
+            (row.kind == 'S' ? stateList : municipalityList).push_back(std::move(place));
+        });
     if (!lives)
         return unusable(lives.error().description);
     if (!lives.value())
@@ -63,52 +100,40 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     if (!comuni)
         return unusable(comuni.error().description);
     const larvanto::Populations& populations = *read.value();
-    // Today's names by code, looked up through the codes' bytes as numbers: sorting thousands of
-    // strings would take longer than reading them.
+    // Today's names by code. Only a row whose code is a letter and three digits can name a place
+    // of Places, whose codes all are: those codes are counted into a table of every such code,
+    // where sorting thousands of them would take longer than reading them.
     const auto& todaysNames = comuni.value();
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> byCode;
-    byCode.reserve(todaysNames.size());
-    for (std::uint32_t i = 0; i < todaysNames.size(); ++i)
-        byCode.emplace_back(codeKey(todaysNames[i].code), i);
-    std::sort(byCode.begin(), byCode.end());
+    constexpr std::uint32_t Unnamed = UINT32_MAX;
+    std::vector<std::uint32_t> firstNamed(26 * 1000, Unnamed);
+    for (std::uint32_t i = 0; i < todaysNames.size(); ++i) {
+        if (const auto slot = cadastralSlot(todaysNames[i].code);
+            slot && firstNamed[*slot] == Unnamed)
+            firstNamed[*slot] = i;
+    }
 
-    std::vector<larvanto::PlaceLives::Record>& rows = *lives.value();
-    const auto states = static_cast<std::size_t>(
-        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.kind == 'S'; }));
-    std::vector<ItalyPlace> municipalityList;
-    std::vector<ItalyPlace> stateList;
+    const auto byCode = [](const ItalyPlace& a, const ItalyPlace& b) {
+        return std::tie(a.code, a.begin) < std::tie(b.code, b.begin);
+    };
+    for (std::vector<ItalyPlace>* list : {&municipalityList, &stateList}) {
+        if (!std::is_sorted(list->begin(), list->end(), byCode))
+            std::stable_sort(list->begin(), list->end(), byCode);
+    }
+    for (ItalyPlace& place : stateList)
+        place.weight = figures.stateWeight(place.code);
     std::vector<ItalyResidence> residences;
-    // With room for the states, which the tables put after the municipalities.
-    municipalityList.reserve(rows.size());
-    stateList.reserve(states);
-    residences.reserve(rows.size() - states);
-    for (larvanto::PlaceLives::Record& row : rows) {
-        ItalyPlace place;
-        place.code = std::move(row.code);
-        place.name = std::move(row.name);
-        place.province = std::move(row.province);
-        place.begin = daysOf(row.days.begin);
-        place.end = daysOf(row.days.end);
-        if (row.kind == 'S') {
-            place.weight = figures.stateWeight(place.code);
-            stateList.push_back(std::move(place));
-            continue;
-        }
+    residences.reserve(municipalityList.size());
+    const std::int32_t stillExists = DaysFromCivil(StillExists);
+    for (ItalyPlace& place : municipalityList) {
         place.weight = populations.of(place.code).value_or(populations.median());
         place.region = figures.regionOf(place.province).value_or(NoRegion);
-        if (row.days.end == DayKey(StillExists)) {
+        if (place.end == stillExists) {
             // The first row of Comuni with the code names it.
-            const std::uint64_t key = codeKey(place.code);
-            auto today = std::lower_bound(byCode.begin(), byCode.end(),
-                                          std::pair<std::uint64_t, std::uint32_t>(key, 0));
-            while (today != byCode.end() && today->first == key &&
-                   todaysNames[today->second].code != place.code)
-                ++today;
-            const bool named = today != byCode.end() && today->first == key;
-            residences.push_back({named ? todaysNames[today->second].name : place.name,
+            const auto slot = cadastralSlot(place.code);
+            const std::uint32_t today = slot ? firstNamed[*slot] : Unnamed;
+            residences.push_back({today != Unnamed ? todaysNames[today].name : place.name,
                                   place.weight, place.region, place.code});
         }
-        municipalityList.push_back(std::move(place));
     }
     residences.shrink_to_fit();
     auto tables = ItalyTables::make(std::move(municipalityList), std::move(stateList),

@@ -1,11 +1,16 @@
 #include "output/record_text.h"
 
+#include <algorithm>
+
 bool formatQuotes(OutputFormat format, std::string_view text) {
     switch (format) {
     case OutputFormat::Tsv:
         return false;
     case OutputFormat::Csv:
-        return text.find_first_of(",\"\r\n") != std::string_view::npos;
+        // A loop over the text, not find_first_of, which searches the four characters for each
+        // of the text's: thousands of names are formatted before the first row.
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
     case OutputFormat::Json:
     case OutputFormat::Jsonl:
         return true;
@@ -20,6 +25,10 @@ void appendFormatInner(std::string& out, OutputFormat format, std::string_view t
         out += text;
         return;
     case OutputFormat::Csv:
+        if (text.find('"') == std::string_view::npos) {
+            out += text;
+            return;
+        }
         for (const char c : text) {
             if (c == '"')
                 out += '"';
@@ -28,6 +37,12 @@ void appendFormatInner(std::string& out, OutputFormat format, std::string_view t
         return;
     case OutputFormat::Json:
     case OutputFormat::Jsonl:
+        if (std::none_of(text.begin(), text.end(), [](char c) {
+                return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+            })) {
+            out += text;
+            return;
+        }
         for (const char c : text) {
             const auto byte = static_cast<unsigned char>(c);
             if (c == '"' || c == '\\') {
