@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/bulk_options.h"
+#include "generator/person_fields.h"
 #include "output/record_text.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@
 
 // What the rows of every population share: the field names, how a text stands in each format,
 // the frame of a run, and pieces of rows escaped once and copied fast.
-
-// The field names, in the order of every format: the CSV and TSV header, the JSON keys.
-inline constexpr std::array<std::string_view, 10> PersonFields{
-    "surname",  "given_name",     "birth_date", "sex",     "birthplace",
-    "province", "cadastral_code", "mobile",     "address", "tax_code"};
 
 // What comes before each field's value, at the end of a row, around a plain value, and around
 // the rows of a run.

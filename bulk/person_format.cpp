@@ -7,6 +7,8 @@
 
 PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces)
     : frame_(format) {
+    // The same texts as the library's records: each field's value is escaped from them.
+    const WindowFieldWriter texts(birthplaces);
     const auto& leads = frame_.leads;
     const std::string& quote = frame_.quote;
     rowEndPiece_ = Piece(frame_.rowEnd);
@@ -16,8 +18,8 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     for (std::size_t surname = 0; surname < surnamePool.size(); ++surname) {
         for (std::size_t given = 0; given < givenNamePool.size(); ++given) {
             Piece& piece = names_[surname * givenNamePool.size() + given];
-            piece = Piece(leads[0] + formatValue(format, toUtf8(surnamePool[surname])) + leads[1] +
-                          formatValue(format, toUtf8(givenNamePool[given])) + leads[2] + quote);
+            piece = Piece(leads[0] + formatValue(format, texts.surnames()[surname]) + leads[1] +
+                          formatValue(format, texts.givenNames()[given]) + leads[2] + quote);
             longestNames = std::max(longestNames, piece.size());
         }
     }
@@ -25,7 +27,7 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     std::size_t longestStreet = 0;
     for (std::size_t i = 0; i < streets_.size(); ++i) {
         std::string street;
-        appendFormatInner(street, format, toUtf8(streetPool[i]) + " ");
+        appendFormatInner(street, format, texts.streets()[i] + " ");
         streets_[i] = Piece(street);
         longestStreet = std::max(longestStreet, streets_[i].size());
     }
@@ -36,20 +38,19 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     addressTails_.resize(BirthplaceTable::Pairs);
     for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
         for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
-            const larvanto::MunicipalityRecord* record = birthplaces.at(first, second);
-            if (!record)
+            if (!birthplaces.at(first, second))
                 continue;
             const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(first, second));
-            const std::string name = toUtf8(record->name);
-            const std::string code = toUtf8(record->code);
+            const std::string& name = texts.places()[pair].name;
+            const std::string& code = texts.places()[pair].code;
             places_[pair] = Piece(formatValue(format, name) + leads[5] +
-                                  formatValue(format, toUtf8(record->province)) + leads[6] +
+                                  formatValue(format, texts.places()[pair].province) + leads[6] +
                                   formatValue(format, code) + leads[7] + quote);
             // Street names and house numbers need no quotes, so the name decides for the address.
             const bool quotes = formatQuotes(format, name);
             std::string head = quote + leads[8];
             head.append(quotes ? 1 : 0, '"');
-            appendFormatInner(head, format, name + " - Via ");
+            appendFormatInner(head, format, name + std::string(AddressStreetLead));
             addressHeads_[pair] = Piece(head);
             std::string tail(quotes ? 1 : 0, '"');
             addressTails_[pair] = Piece(tail + leads[9]);
