@@ -15,5 +15,5 @@ std::string defaultDirectory() {
     const std::string beside = folder + "/Comuni.mdb";
     if (access(beside.c_str(), F_OK) == 0)
         return beside;
-    return folder + "/larvanto/Comuni.mdb";
+    return LARVANTO_INSTALLED_DIRECTORY;
 }

@@ -299,6 +299,14 @@ LARVANTO_EXPORT int larvanto_fill(larvanto_generator* generator, uint64_t first,
     }
 }
 
+LARVANTO_EXPORT size_t larvanto_known_field_count(void) {
+    return PersonFields.size();
+}
+
+LARVANTO_EXPORT const char* larvanto_known_field_name(size_t field) {
+    return field < PersonFields.size() ? PersonFields[field].data() : nullptr;
+}
+
 LARVANTO_EXPORT void larvanto_close(larvanto_generator* generator) {
     delete generator;
 }

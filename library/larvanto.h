@@ -71,6 +71,9 @@ const char* larvanto_field_name(const larvanto_generator* generator, size_t fiel
  * where the last one ended is accepted. */
 int larvanto_fill(larvanto_generator* generator, uint64_t first, uint64_t count,
                   larvanto_text* fields);
+/* Every field a generator knows, whether chosen or not, in their order. */
+size_t larvanto_known_field_count(void);
+const char* larvanto_known_field_name(size_t field);
 /* Closes the handle; NULL is nothing to close. */
 void larvanto_close(larvanto_generator* generator);
 

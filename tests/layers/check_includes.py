@@ -23,6 +23,7 @@ STANDS_ON = {
     "app": {"core", "directory", "generator", "ui", "handlers", "window", "output", "bulk", "check"},
     # The C library stands on the engine floors alone; the bindings of other languages on it.
     "library": {"core", "directory", "generator"},
+    "bindings": {"core", "directory", "generator", "library"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -8,7 +8,7 @@ import tempfile
 
 CHECKER = pathlib.Path(__file__).with_name("check_includes.py")
 FLOORS = ["core", "directory", "generator", "ui", "handlers", "output", "window", "bulk", "check",
-          "app", "library"]
+          "app", "library", "bindings"]
 
 # (file, its text, the fault it must cause or None)
 CASES = [
@@ -33,6 +33,10 @@ CASES = [
     ("library/api.cpp", '#include "generator/draws.h"\n#include "core/taxcode.h"\n', None),
     ("library/api.h", "#pragma once\n", None),
     ("library/front.cpp", '#include "bulk/run.h"\n', "library/front.cpp:1: includes bulk/run.h"),
+    ("bindings/python/module.cpp", '#include "library/api.h"\n', None),
+    ("library/up.cpp", '#include "bindings/python/module.h"\n',
+     "library/up.cpp:1: includes bindings/python/module.h"),
+    ("bindings/python/module.h", "#pragma once\n", None),
 ]
 
 
