@@ -4,8 +4,10 @@
 #include "check/row_reader.h"
 #include "core/printable.h"
 #include "directory/check_places.h"
+#include "output/read_files.h"
 #include "output/record_text.h"
 #include "output/run_output.h"
+#include "output/standard_streams.h"
 
 #include <unistd.h>
 
@@ -29,13 +31,13 @@ public:
     Checking(const CheckOptions& options, const PlaceRegister& places, const DateValue& today,
              OutputTarget& target)
         : places_(places), today_(today), target_(target), writer_(options.format),
-          interactive_(isatty(STDIN_FILENO) == 1) {
+          interactive_(isatty(STDIN_FILENO) == 1), strict_(options.strict) {
         out_.reserve(FlushAt + 4096);
         writer_.prologue(out_, options.header);
     }
 
     void code(std::string_view input) {
-        const CodeCheck check = checkTaxCode(input, today_, places_);
+        CodeCheck check = checkTaxCode(input, today_, places_);
         add(input, check);
     }
 
@@ -67,7 +69,9 @@ public:
     }
 
 private:
-    void add(std::string_view input, const CodeCheck& check) {
+    void add(std::string_view input, CodeCheck& check) {
+        if (strict_)
+            judgeStrictly(check);
         anyInvalid_ = anyInvalid_ || check.fault != CodeFault::None;
         writer_.record(out_, input, check);
         // Someone typing codes sees each record at once.
@@ -86,6 +90,7 @@ private:
     OutputTarget& target_;
     CheckWriter writer_;
     bool interactive_;
+    bool strict_;
     std::string out_;
     bool anyInvalid_ = false;
     int writeError_ = 0;
@@ -175,7 +180,14 @@ int runCheck(const CheckOptions& options, const std::string& programFolder) {
     if (!today)
         return fail("LARVANTO_TODAY must be a date YYYY-MM-DD, not '" +
                     printable(std::getenv("LARVANTO_TODAY")) + "'");
-    auto loaded = CheckPlaces::load(options.directory.value_or(programFolder + "/Comuni.mdb"));
+    const std::string directory = options.directory.value_or(programFolder + "/Comuni.mdb");
+    if (const std::string clash =
+            outputClash(options.output, filesReadBy(directory, options.codes.empty()));
+        !clash.empty())
+        return fail(clash);
+    if (options.codes.empty() && standardStreamWasClosed(STDIN_FILENO))
+        return fail("cannot read standard input: it is closed");
+    auto loaded = CheckPlaces::load(directory);
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);
     const CheckPlaces& places = std::get<CheckPlaces>(loaded);

@@ -60,25 +60,29 @@ void CheckRecord::fill(std::string_view input, const CodeCheck& check) {
     appendCodeAsRead(codeAsRead_, input);
     fields_[0] = codeAsRead_;
     fields_[1] = faultWord(check.fault);
+    notes_.clear();
+    appendNoteWords(notes_, check.notes);
+    fields_[2] = notes_;
     if (check.read)
-        fields_[2] = check.female ? "F" : "M";
+        fields_[3] = check.female ? "F" : "M";
     if (check.dateCount > 0) {
         char* end = writeDate(dates_, check.dates[0]);
         if (check.dateCount > 1) {
             *end++ = ' ';
             end = writeDate(end, check.dates[1]);
         }
-        fields_[3] = std::string_view(dates_, static_cast<std::size_t>(end - dates_));
+        fields_[4] = std::string_view(dates_, static_cast<std::size_t>(end - dates_));
     }
     if (check.place) {
-        fields_[4] = check.place->name;
-        fields_[5] = check.place->province;
+        fields_[5] = check.place->name;
+        fields_[6] = check.place->province;
     }
+    plain_ = check.plain;
     if (check.read) {
         level_ = static_cast<char>('0' + check.level);
-        plain_ = check.plain;
-        fields_[6] = std::string_view(plain_.data() + 11, 4);
+        fields_[7] = std::string_view(plain_.data() + 11, 4);
         fields_[OmocodeLevelField] = std::string_view(&level_, 1);
-        fields_[8] = std::string_view(plain_.data(), plain_.size());
     }
+    if (check.read || check.provisional)
+        fields_[9] = std::string_view(plain_.data(), check.size());
 }

@@ -9,10 +9,10 @@
 
 // The fields of a check's record, in the order of every output: the csv and tsv header, the JSON
 // keys, the library's records.
-inline constexpr std::array<std::string_view, 9> CheckFields{
-    "tax_code", "result",         "sex",           "birth_date", "birthplace",
-    "province", "cadastral_code", "omocode_level", "plain_code"};
-inline constexpr std::size_t OmocodeLevelField = 7;
+inline constexpr std::array<std::string_view, 10> CheckFields{
+    "tax_code",   "result",   "notes",          "sex",           "birth_date",
+    "birthplace", "province", "cadastral_code", "omocode_level", "plain_code"};
+inline constexpr std::size_t OmocodeLevelField = 8;
 
 // The code as the check read it, for the output: without the spaces around it (trimCode), a-z
 // as A-Z, anything that is not printable UTF-8 and any character that shows nothing (a no-break
@@ -20,7 +20,8 @@ inline constexpr std::size_t OmocodeLevelField = 7;
 // included, and "...".
 void appendCodeAsRead(std::string& out, std::string_view input);
 
-// One check's record as plain UTF-8 texts, a field the code does not tell being nullopt; each
+// One check's record as plain UTF-8 texts, a field the code does not tell being nullopt (notes
+// are words split by spaces, empty and not nullopt when there are none); each
 // output writes it in its own way. The texts live in the record until the
 // next fill, the place's as long as the register that gave them.
 class CheckRecord {
@@ -35,6 +36,7 @@ public:
 
 private:
     std::string codeAsRead_;
+    std::string notes_;
     TaxCodeBytes plain_{};
     char dates_[2 * 11] = {};
     char level_ = '0';

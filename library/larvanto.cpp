@@ -9,6 +9,7 @@
 #include "core/version.h"
 #include "directory/check_places.h"
 #include "generator/birthplace_source.h"
+#include "generator/italy_births.h"
 #include "generator/italy_shares.h"
 #include "generator/italy_source.h"
 #include "library/default_directory.h"
@@ -66,6 +67,7 @@ struct larvanto_checker {
     std::string error;
     std::optional<CheckPlaces> places;
     DateValue today{};
+    bool strict = false;
     CheckRecord record;
 };
 
@@ -98,25 +100,47 @@ int setFields(larvanto_generator& g, const char* names) {
 }
 
 int openItaly(larvanto_generator& g, const larvanto_options& o, const std::string& directory) {
-    const int thisYear = localToday().year;
-    const int from = o.born_from == 0 ? 1940 : o.born_from;
-    const int to = o.born_to == 0 ? 2000 : o.born_to;
-    if (from < 1900 || to > thisYear || from > to)
+    DateValue today = localToday();
+    if (o.today) {
+        const std::optional<DateValue> given = ReadIsoDate(o.today);
+        if (!given)
+            return g.fail(LARVANTO_ERROR_ARGUMENT,
+                          "today: a date YYYY-MM-DD, not " + quoted(o.today));
+        today = *given;
+    }
+    const bool born = o.born_from != 0 || o.born_to != 0;
+    const int from = born ? o.born_from : FirstBirthYear;
+    const int to = born ? o.born_to : today.year;
+    if (from < FirstBirthYear || to > today.year || from > to)
         return g.fail(LARVANTO_ERROR_ARGUMENT, "born: the years must be 1900 to " +
-                                                   std::to_string(thisYear) +
+                                                   std::to_string(today.year) +
                                                    ", the first not after the last, not " +
                                                    std::to_string(from) + "-" + std::to_string(to));
+    const bool aged = o.age_youngest != -1 || o.age_oldest != -1;
+    if (aged && (o.age_youngest < 0 || o.age_oldest > OldestAge || o.age_youngest > o.age_oldest))
+        return g.fail(LARVANTO_ERROR_ARGUMENT,
+                      "age: from 0 to 150, the youngest not above the oldest, not " +
+                          std::to_string(o.age_youngest) + "-" + std::to_string(o.age_oldest));
     if (o.abroad < -1 || o.abroad > static_cast<long>(ShareScale))
         return g.fail(LARVANTO_ERROR_ARGUMENT,
                       "abroad: a share in millionths, 0 to 1000000, or -1 for the default");
     if (o.sex && std::strcmp(o.sex, "M") != 0 && std::strcmp(o.sex, "F") != 0)
         return g.fail(LARVANTO_ERROR_ARGUMENT, "sex: 'M' or 'F', not " + quoted(o.sex));
+    // As the command line's options make them.
     const ItalyShares& shares = defaultItalyShares();
     ItalySettings settings;
-    settings.women = !o.sex ? shares.women : o.sex[0] == 'F' ? ShareScale : 0;
     settings.abroad = o.abroad < 0 ? shares.abroad : static_cast<std::uint32_t>(o.abroad);
-    settings.firstDay = DaysFromCivil(from, 1, 1);
-    settings.lastDay = std::min(DaysFromCivil(to, 12, 31), DaysFromCivil(localToday()));
+    settings.sameRegion = shares.sameRegion;
+    BirthRange& births = settings.births;
+    births.women = !o.sex || o.sex[0] == 'F';
+    births.men = !o.sex || o.sex[0] == 'M';
+    births.today = DaysFromCivil(today);
+    births.firstDay = DaysFromCivil(from, 1, 1);
+    births.lastDay = std::min(DaysFromCivil(to, 12, 31), births.today);
+    if (aged) {
+        births.youngest = o.age_youngest;
+        births.oldest = o.age_oldest;
+    }
     auto loaded = loadItaly(directory, settings);
     if (auto* error = std::get_if<std::string>(&loaded))
         return g.fail(LARVANTO_ERROR_DIRECTORY, *error);
@@ -126,9 +150,10 @@ int openItaly(larvanto_generator& g, const larvanto_options& o, const std::strin
 }
 
 int openWindow(larvanto_generator& g, const larvanto_options& o, const std::string& directory) {
-    if (o.sex || o.born_from != 0 || o.born_to != 0 || o.abroad != -1)
+    if (o.sex || o.born_from != 0 || o.born_to != 0 || o.age_youngest != -1 || o.age_oldest != -1 ||
+        o.abroad != -1 || o.today)
         return g.fail(LARVANTO_ERROR_ARGUMENT,
-                      "sex, born_from, born_to and abroad are of the population italy only");
+                      "sex, born, age, abroad and today are of the population italy only");
     auto loaded = loadBirthplaces(directory);
     if (auto* error = std::get_if<std::string>(&loaded))
         return g.fail(LARVANTO_ERROR_DIRECTORY, *error);
@@ -228,6 +253,8 @@ LARVANTO_EXPORT void larvanto_options_init(larvanto_options* options) {
     *options = larvanto_options{};
     options->version = LARVANTO_OPTIONS_VERSION;
     options->abroad = -1;
+    options->age_youngest = -1;
+    options->age_oldest = -1;
 }
 
 LARVANTO_EXPORT int larvanto_open(const larvanto_options* options, larvanto_generator** generator) {
@@ -311,7 +338,7 @@ LARVANTO_EXPORT void larvanto_close(larvanto_generator* generator) {
     delete generator;
 }
 
-LARVANTO_EXPORT int larvanto_checker_open(const char* directory, const char* today,
+LARVANTO_EXPORT int larvanto_checker_open(const char* directory, const char* today, unsigned flags,
                                           larvanto_checker** checker) {
     if (!checker)
         return LARVANTO_ERROR_ARGUMENT;
@@ -320,6 +347,12 @@ LARVANTO_EXPORT int larvanto_checker_open(const char* directory, const char* tod
     if (!c)
         return LARVANTO_ERROR_MEMORY;
     *checker = c;
+    c->strict = (flags & LARVANTO_CHECK_STRICT) != 0;
+    if ((flags & ~unsigned{LARVANTO_CHECK_STRICT}) != 0) {
+        c->error =
+            "flags: unknown bits " + std::to_string(flags & ~unsigned{LARVANTO_CHECK_STRICT});
+        return LARVANTO_ERROR_ARGUMENT;
+    }
     try {
         if (today) {
             const std::optional<DateValue> date = ReadIsoDate(today);
@@ -348,6 +381,8 @@ LARVANTO_EXPORT const char* larvanto_checker_errmsg(const larvanto_checker* chec
     return checker ? checker->error.c_str() : "no checker (NULL)";
 }
 
+static_assert(CheckFields.size() <= LARVANTO_CHECK_FIELDS_MAX);
+
 LARVANTO_EXPORT size_t larvanto_check_field_count(void) {
     return CheckFields.size();
 }
@@ -372,7 +407,10 @@ LARVANTO_EXPORT int larvanto_check(larvanto_checker* checker, const char* code, 
     }
     try {
         const std::string_view input(code ? code : "", size);
-        c.record.fill(input, checkTaxCode(input, c.today, *c.places));
+        CodeCheck check = checkTaxCode(input, c.today, *c.places);
+        if (c.strict)
+            judgeStrictly(check);
+        c.record.fill(input, check);
         for (std::size_t i = 0; i < CheckFields.size(); ++i) {
             const auto& text = c.record.field(i);
             fields[i] =

@@ -43,9 +43,12 @@ typedef struct larvanto_options {
     uint64_t seed;
     /* The population italy only: */
     const char* sex; /* "M" or "F"; NULL for both */
-    int born_from;   /* the birth years, 1900 to this year; 1940 and 2000 by default */
+    int born_from;   /* the birth years, 1900 to this year; 0 for all of today's residents */
     int born_to;
+    int age_youngest; /* ages on today's date, 0 to 150; -1 for all of today's residents */
+    int age_oldest;
     long abroad;        /* the share born abroad in millionths, 0 to 1000000; -1 for the default */
+    const char* today;  /* "YYYY-MM-DD", the day of ages and births; NULL for the local date */
     int unique;         /* non-zero: no tax code twice among the persons filled, in their order */
     const char* fields; /* the fields of a record, names separated by commas; NULL for all */
 } larvanto_options;
@@ -80,12 +83,18 @@ void larvanto_close(larvanto_generator* generator);
 typedef struct larvanto_checker larvanto_checker;
 
 /* Opens a checker on the directory file (NULL for the installed one). today is the day that
- * makes a birth date future, "YYYY-MM-DD"; NULL for the local date. Handles as larvanto_open. */
-int larvanto_checker_open(const char* directory, const char* today, larvanto_checker** checker);
+ * makes a birth date future, "YYYY-MM-DD"; NULL for the local date. With LARVANTO_CHECK_STRICT
+ * in flags, a valid code with notes gets its first note as its result (--strict). Handles as
+ * larvanto_open. */
+#define LARVANTO_CHECK_STRICT 1u
+int larvanto_checker_open(const char* directory, const char* today, unsigned flags,
+                          larvanto_checker** checker);
 const char* larvanto_checker_errmsg(const larvanto_checker* checker);
-/* The fields of a check's record: tax_code, result, sex, birth_date, birthplace, province,
- * cadastral_code, omocode_level, plain_code. */
+/* The fields of a check's record: tax_code, result, notes, sex, birth_date, birthplace,
+ * province, cadastral_code, omocode_level, plain_code. */
 size_t larvanto_check_field_count(void);
+/* Never more fields than this in a check's record, however many later versions add. */
+#define LARVANTO_CHECK_FIELDS_MAX 32
 const char* larvanto_check_field_name(size_t field);
 /* Checks size bytes of any kind at code: fields receives larvanto_check_field_count() texts,
  * the handle's until its next call; result is "valid" or the fault's word. */

@@ -39,7 +39,8 @@ class Generator {
 public:
     Generator(std::optional<std::string> population, std::optional<std::string> directory,
               std::uint64_t seed, std::optional<std::string> sex, int bornFrom, int bornTo,
-              long abroad, bool unique, std::optional<std::string> fields) {
+              int ageYoungest, int ageOldest, long abroad, std::optional<std::string> today,
+              bool unique, std::optional<std::string> fields) {
         larvanto_options options;
         larvanto_options_init(&options);
         options.population = population ? population->c_str() : nullptr;
@@ -48,7 +49,10 @@ public:
         options.sex = sex ? sex->c_str() : nullptr;
         options.born_from = bornFrom;
         options.born_to = bornTo;
+        options.age_youngest = ageYoungest;
+        options.age_oldest = ageOldest;
         options.abroad = abroad;
+        options.today = today ? today->c_str() : nullptr;
         options.unique = unique ? 1 : 0;
         options.fields = fields ? fields->c_str() : nullptr;
         larvanto_generator* opened = nullptr;
@@ -135,10 +139,11 @@ private:
 
 class Checker {
 public:
-    Checker(std::optional<std::string> directory, std::optional<std::string> today) {
+    Checker(std::optional<std::string> directory, std::optional<std::string> today, bool strict) {
         larvanto_checker* opened = nullptr;
         const int status = larvanto_checker_open(directory ? directory->c_str() : nullptr,
-                                                 today ? today->c_str() : nullptr, &opened);
+                                                 today ? today->c_str() : nullptr,
+                                                 strict ? LARVANTO_CHECK_STRICT : 0, &opened);
         handle_.reset(opened);
         if (status != LARVANTO_OK)
             throw py::value_error(opened ? larvanto_checker_errmsg(opened) : "out of memory");
@@ -151,7 +156,7 @@ public:
         char* data = nullptr;
         Py_ssize_t size = 0;
         PyBytes_AsStringAndSize(code.ptr(), &data, &size);
-        larvanto_text texts[16];
+        larvanto_text texts[LARVANTO_CHECK_FIELDS_MAX];
         const std::size_t fields = larvanto_check_field_count();
         if (larvanto_check(handle_.get(), data, static_cast<std::size_t>(size), texts) !=
             LARVANTO_OK)
@@ -202,18 +207,19 @@ PYBIND11_MODULE(_larvanto, module) {
     module.attr("MOST_AT_ONCE") = MostAtOnce;
     py::class_<Generator>(module, "Generator")
         .def(py::init<std::optional<std::string>, std::optional<std::string>, std::uint64_t,
-                      std::optional<std::string>, int, int, long, bool,
-                      std::optional<std::string>>(),
+                      std::optional<std::string>, int, int, int, int, long,
+                      std::optional<std::string>, bool, std::optional<std::string>>(),
              py::arg("population"), py::arg("directory"), py::arg("seed"), py::arg("sex"),
-             py::arg("born_from"), py::arg("born_to"), py::arg("abroad"), py::arg("unique"),
+             py::arg("born_from"), py::arg("born_to"), py::arg("age_youngest"),
+             py::arg("age_oldest"), py::arg("abroad"), py::arg("today"), py::arg("unique"),
              py::arg("fields"))
         .def("field_names", &Generator::fieldNames)
         .def("fill", &Generator::fill)
         .def("close", &Generator::close)
         .def_property_readonly("closed", &Generator::closed);
     py::class_<Checker>(module, "Checker")
-        .def(py::init<std::optional<std::string>, std::optional<std::string>>(),
-             py::arg("directory"), py::arg("today"))
+        .def(py::init<std::optional<std::string>, std::optional<std::string>, bool>(),
+             py::arg("directory"), py::arg("today"), py::arg("strict"))
         .def("check", &Checker::check)
         .def("close", &Checker::close);
 }

@@ -167,6 +167,9 @@ int personsFilter(sqlite3_vtab_cursor* base, int mask, const char*, int argc,
     }
     options.seed = values[Seed];
     options.population = population.empty() ? nullptr : population.c_str();
+    // Ages and births counted to the day LARVANTO_TODAY gives, as the checks are.
+    if (population == "italy")
+        options.today = std::getenv("LARVANTO_TODAY");
     const int status = larvanto_open(&options, &cursor->generator);
     if (status != LARVANTO_OK) {
         const std::string message =
@@ -237,7 +240,7 @@ struct Checking {
     larvanto_checker* get() {
         if (!tried) {
             tried = true;
-            if (larvanto_checker_open(nullptr, std::getenv("LARVANTO_TODAY"), &checker) !=
+            if (larvanto_checker_open(nullptr, std::getenv("LARVANTO_TODAY"), 0, &checker) !=
                 LARVANTO_OK) {
                 error = checker ? larvanto_checker_errmsg(checker) : "out of memory";
                 larvanto_checker_close(checker);
@@ -285,7 +288,7 @@ bool checkArgument(sqlite3_context* context, sqlite3_value* code, const char* na
 }
 
 void checkFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    larvanto_text fields[16];
+    larvanto_text fields[LARVANTO_CHECK_FIELDS_MAX];
     bool null = false;
     if (!checkArgument(context, argv[0], "larvanto_check", fields, null))
         return;
@@ -314,7 +317,7 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 void decodeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
-    larvanto_text fields[16];
+    larvanto_text fields[LARVANTO_CHECK_FIELDS_MAX];
     bool null = false;
     if (!checkArgument(context, argv[0], "larvanto_decode", fields, null))
         return;

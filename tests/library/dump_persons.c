@@ -19,6 +19,8 @@ static int persons(char** argv, int argc) {
     options.population = argv[2];
     options.seed = strtoull(argv[3], NULL, 10);
     options.unique = getenv("DUMP_UNIQUE") != NULL;
+    if (strcmp(argv[2], "italy") == 0)
+        options.today = getenv("LARVANTO_TODAY");
     const uint64_t skip = strtoull(argv[4], NULL, 10);
     const uint64_t count = strtoull(argv[5], NULL, 10);
     const uint64_t chunk = argc > 6 ? strtoull(argv[6], NULL, 10) : 1000;
@@ -48,7 +50,7 @@ static int persons(char** argv, int argc) {
 
 static int check(void) {
     larvanto_checker* checker = NULL;
-    if (larvanto_checker_open(NULL, getenv("LARVANTO_TODAY"), &checker) != LARVANTO_OK) {
+    if (larvanto_checker_open(NULL, getenv("LARVANTO_TODAY"), 0, &checker) != LARVANTO_OK) {
         fprintf(stderr, "dump_persons: %s\n", larvanto_checker_errmsg(checker));
         larvanto_checker_close(checker);
         return 1;
@@ -56,7 +58,7 @@ static int check(void) {
     const size_t fields = larvanto_check_field_count();
     for (size_t i = 0; i < fields; ++i)
         printf("%s%c", larvanto_check_field_name(i), i + 1 == fields ? '\n' : '\t');
-    larvanto_text texts[16];
+    larvanto_text texts[LARVANTO_CHECK_FIELDS_MAX];
     char* line = NULL;
     size_t room = 0;
     ssize_t size;

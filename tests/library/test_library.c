@@ -55,6 +55,15 @@ static void badOptions(void) {
     expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "born");
     larvanto_options_init(&options);
     options.population = "italy";
+    options.age_youngest = 30;
+    options.age_oldest = 151;
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "age");
+    larvanto_options_init(&options);
+    options.population = "italy";
+    options.today = "2027-02-30";
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "today");
+    larvanto_options_init(&options);
+    options.population = "italy";
     options.abroad = 1000001;
     expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "abroad");
     larvanto_options_init(&options);
@@ -108,21 +117,23 @@ static void chosenFields(void) {
 
 static void checks(void) {
     larvanto_checker* checker = NULL;
-    EXPECT(larvanto_checker_open(NULL, "2027-13-01", &checker) == LARVANTO_ERROR_ARGUMENT);
+    EXPECT(larvanto_checker_open(NULL, "2027-13-01", 0, &checker) == LARVANTO_ERROR_ARGUMENT);
     larvanto_checker_close(checker);
-    EXPECT(larvanto_checker_open("/nonexistent", NULL, &checker) == LARVANTO_ERROR_DIRECTORY);
+    EXPECT(larvanto_checker_open("/nonexistent", NULL, 0, &checker) == LARVANTO_ERROR_DIRECTORY);
     larvanto_checker_close(checker);
-    EXPECT(larvanto_checker_open(NULL, "2027-01-04", &checker) == LARVANTO_OK);
-    larvanto_text texts[9];
+    EXPECT(larvanto_checker_open(NULL, NULL, 2, &checker) == LARVANTO_ERROR_ARGUMENT);
+    larvanto_checker_close(checker);
+    EXPECT(larvanto_checker_open(NULL, "2027-01-04", 0, &checker) == LARVANTO_OK);
+    larvanto_text texts[LARVANTO_CHECK_FIELDS_MAX];
     EXPECT(larvanto_check(checker, "RSSMRC77C05H501S", 16, texts) == LARVANTO_OK);
     EXPECT(texts[1].size == 5 && memcmp(texts[1].data, "valid", 5) == 0);
     EXPECT(larvanto_check(checker, "\0\xff\n", 3, texts) == LARVANTO_OK);
-    EXPECT(texts[2].data == NULL && texts[1].data != NULL);
+    EXPECT(texts[3].data == NULL && texts[1].data != NULL);
     EXPECT(larvanto_check(checker, NULL, 0, texts) == LARVANTO_OK);
     EXPECT(larvanto_check(checker, NULL, 3, texts) == LARVANTO_ERROR_ARGUMENT);
     EXPECT(larvanto_check(NULL, "X", 1, texts) == LARVANTO_ERROR_ARGUMENT);
-    EXPECT(larvanto_check_field_count() == 9);
-    EXPECT(larvanto_check_field_name(9) == NULL);
+    EXPECT(larvanto_check_field_count() == 10);
+    EXPECT(larvanto_check_field_name(10) == NULL);
     larvanto_checker_close(checker);
 }
 

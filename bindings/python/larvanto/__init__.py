@@ -54,25 +54,35 @@ def _whole(name, value, least=0):
     return value
 
 
+def _pair(name, value, what, unset):
+    if value is None:
+        return unset
+    if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or len(value) != 2:
+        raise TypeError(f"{name} must be a pair of {what}")
+    first, last = (_whole(name, item) for item in value)
+    if last >= 1 << 31:
+        raise ValueError(f"{name}: {last} is too large")
+    return first, last
+
+
 class Generator:
     """A seed's sequence of persons, with the command line's choices.
 
     population: "window" (the default) or "italy"; for italy, sex ("M" or "F"), born (a pair of
-    years, first and last), abroad (the percent born abroad, 0 to 100, as --abroad). unique: no tax code twice
+    years, first and last), age (a pair of ages on today's date, youngest and oldest), abroad (the
+    percent born abroad, 0 to 100, as --abroad) and today ("YYYY-MM-DD", the local date by
+    default). unique: no tax code twice
     among the persons made, in their order. fields: the names of the record's fields, in order
     (FIELDS by default). directory: the directory file (the installed one by default).
     """
 
-    def __init__(self, seed=None, *, population=None, sex=None, born=None, abroad=None,
-                 unique=False, fields=None, directory=None):
+    def __init__(self, seed=None, *, population=None, sex=None, born=None, age=None,
+                 abroad=None, today=None, unique=False, fields=None, directory=None):
         if seed is None:
             seed = int.from_bytes(os.urandom(8), "little")
         self.seed = _whole("seed", seed)
-        born_from = born_to = 0
-        if born is not None:
-            if isinstance(born, (str, bytes)) or not hasattr(born, "__len__") or len(born) != 2:
-                raise TypeError("born must be a pair of years (first, last)")
-            born_from, born_to = (_whole("born", year, 1) for year in born)
+        born_from, born_to = _pair("born", born, "years (first, last)", (0, 0))
+        youngest, oldest = _pair("age", age, "ages (youngest, oldest)", (-1, -1))
         if abroad is None:
             share = -1
         else:
@@ -91,7 +101,8 @@ class Generator:
                 raise ValueError("fields must name one field or more, without commas")
         self._generator = _larvanto.Generator(
             _text("population", population), _text("directory", directory), self.seed,
-            _text("sex", sex), born_from, born_to, share, unique,
+            _text("sex", sex), born_from, born_to, youngest, oldest, share,
+            _text("today", today), unique,
             ",".join(fields) if fields is not None else None)
         self.fields = tuple(self._generator.field_names())
         self.record_type = _record_type(self.fields)
@@ -146,9 +157,15 @@ def persons(count, seed=None, skip=0, **options):
     return Generator(seed, **options).persons(count, skip)
 
 
-def check(codes, *, today=None, directory=None):
-    """The check of one code (a str or bytes) as a Check, or of an iterable of codes as a list."""
-    checker = _larvanto.Checker(_text("directory", directory), _text("today", today))
+def check(codes, *, today=None, strict=False, directory=None):
+    """The check of one code (a str or bytes) as a Check, or of an iterable of codes as a list.
+
+    today ("YYYY-MM-DD", the local date by default) makes a birth date future; with strict, a
+    valid code with notes gets its first note as its result, as --strict does.
+    """
+    if not isinstance(strict, bool):
+        raise TypeError(f"strict must be a bool, not {type(strict).__name__}")
+    checker = _larvanto.Checker(_text("directory", directory), _text("today", today), strict)
     try:
         if isinstance(codes, (str, bytes, bytearray)):
             return _check_one(checker, codes)
