@@ -1,7 +1,6 @@
 #include "library/default_directory.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 std::string defaultDirectory() {
     Dl_info info{};
@@ -12,8 +11,5 @@ std::string defaultDirectory() {
         if (slash != std::string::npos)
             folder = slash == 0 ? "/" : self.substr(0, slash);
     }
-    const std::string beside = folder + "/Comuni.mdb";
-    if (access(beside.c_str(), F_OK) == 0)
-        return beside;
-    return LARVANTO_INSTALLED_DIRECTORY;
+    return folder + "/Comuni.mdb";
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
-// The directory file of the library: Comuni.mdb beside the library itself, as in the build folder,
-// else the program's, where it is installed (LARVANTO_INSTALLED_DIRECTORY).
+// The directory file of the library: Comuni.mdb beside the library itself, where the build puts
+// both and where both are installed, in the program's folder; found where the loader put the
+// library, so that an installed tree may be moved.
 std::string defaultDirectory();

@@ -72,6 +72,15 @@ run_page() {
     ln -s "$program" "$folder/build/default/larvanto"
     ln -s "$make_directory" "$folder/build/default/tools/make-directory/make-directory"
     ln -s "$source/data" "$folder/data"
+    # The library, its header and the Python package and SQLite extension built on it, where a
+    # build of the clone has them.
+    ln -s "$source/library" "$folder/library"
+    local built file
+    built=$(dirname "$(readlink -f "$program")")
+    for file in python liblarvanto.so.1 liblarvanto.so larvanto_sqlite.so Comuni.mdb; do
+        [[ -e $built/$file && ! -e $folder/build/default/$file ]] &&
+            ln -s "$built/$file" "$folder/build/default/$file"
+    done
     for ((n = 1; ; n++)); do
         [[ -e $folder/blocks/$n.sh ]] || break
         read -r line meta <"$folder/blocks/$n.meta"
