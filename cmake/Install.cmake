@@ -50,7 +50,9 @@ install(FILES ${PROJECT_BINARY_DIR}/Comuni.mdb DESTINATION ${LARVANTO_PROGRAM_DI
 install(CODE "set(larvanto_strip \"${CMAKE_STRIP}\")")
 install(CODE "set(larvanto_stripped larvanto larvanto-window.so liblarvanto.so.1.0.0 larvanto_sqlite.so)")
 install(CODE "set(larvanto_program_dir ${LARVANTO_PROGRAM_DIR})")
-install(CODE "set(larvanto_python_module ${LARVANTO_PYTHON_DIR}/larvanto/$<TARGET_FILE_NAME:_larvanto>)")
+if(TARGET _larvanto)
+  install(CODE "set(larvanto_python_module ${LARVANTO_PYTHON_DIR}/larvanto/$<TARGET_FILE_NAME:_larvanto>)")
+endif()
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(file ${larvanto_stripped})
@@ -59,10 +61,12 @@ install(CODE [[
                 "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${larvanto_program_dir}/${file}"
         COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
-    execute_process(
-      COMMAND ${larvanto_strip} --remove-section=.comment --remove-section=.note
-              "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${larvanto_python_module}"
-      COMMAND_ERROR_IS_FATAL ANY)
+    if(larvanto_python_module)
+      execute_process(
+        COMMAND ${larvanto_strip} --remove-section=.comment --remove-section=.note
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${larvanto_python_module}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
   endif()
 ]])
 

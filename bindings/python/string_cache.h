@@ -13,7 +13,7 @@
 // number) is found out within its first texts and then decoded each time without a look-up.
 class StringCache {
 public:
-    StringCache() : slots_(Slots) {}
+    StringCache() : slots_(FirstSlots) {}
     StringCache(const StringCache&) = delete;
     StringCache& operator=(const StringCache&) = delete;
     ~StringCache() {
@@ -27,19 +27,25 @@ public:
             return decode(text);
         ++lookups_;
         const std::uint64_t hash = hashOf(text);
-        for (std::size_t i = hash & (Slots - 1);; i = (i + 1) & (Slots - 1)) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (!slot.value) {
                 PyObject* value = decode(text);
                 if (value && kept_ < MostKept) {
-                    slot = {hash, std::string(text), value};
+                    slot.hash = hash;
+                    slot.value = value;
+                    slot.size = static_cast<std::uint8_t>(text.size());
+                    std::memcpy(slot.text, text.data(), text.size());
                     Py_INCREF(value);
-                    ++kept_;
+                    if (++kept_ * 2 > slots_.size())
+                        grow();
                 }
                 judge();
                 return value;
             }
-            if (slot.hash == hash && slot.text == text) {
+            if (slot.hash == hash && slot.size == text.size() &&
+                std::memcmp(slot.text, text.data(), text.size()) == 0) {
                 ++hits_;
                 Py_INCREF(slot.value);
                 return slot.value;
@@ -48,15 +54,17 @@ public:
     }
 
 private:
-    static constexpr std::size_t Slots = 1 << 17;
-    static constexpr std::size_t MostKept = Slots / 2;
-    static constexpr std::size_t LongestKept = 64;
+    static constexpr std::size_t FirstSlots = 1 << 10;
+    static constexpr std::size_t MostKept = 1 << 16;
+    static constexpr std::size_t LongestKept = 47;
     static constexpr std::uint64_t Trial = 1 << 14;
 
-    struct Slot {
+    // A cache line, the text in it: a look-up reads neither the str nor another line.
+    struct alignas(64) Slot {
         std::uint64_t hash = 0;
-        std::string text;
         PyObject* value = nullptr;
+        std::uint8_t size = 0;
+        char text[LongestKept] = {};
     };
 
     static PyObject* decode(std::string_view text) {
@@ -76,6 +84,19 @@ private:
         std::memcpy(&tail, text.data() + at, text.size() - at);
         hash = (hash ^ tail) * 0x94D049BB133111EBULL;
         return hash ^ (hash >> 29);
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.value)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].value)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
     }
     // After a trial, a field whose texts repeat less than half the time is no longer looked up.
     void judge() {
