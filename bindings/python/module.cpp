@@ -106,6 +106,9 @@ public:
                     throw py::error_already_set();
                 PyTuple_SET_ITEM(record, static_cast<Py_ssize_t>(f), value);
             }
+            // Strings alone can make no cycle: the collector need not look at the record, as it
+            // would find itself on its first pass.
+            PyObject_GC_UnTrack(record);
         }
         return records;
     }
