@@ -62,6 +62,9 @@ case $? in
 *) fail "the psql recipes: $(cat "$work/postgres.txt")" ;;
 esac
 
+sanitized=
+ldd "$program" 2>/dev/null | grep -q 'libasan' && sanitized=1
+
 # run_page PAGE: runs the page's recipes, in order, in a folder of its own.
 run_page() {
     local page=$1 name=${1#"$source"/} folder="$work/page" n meta line status want
@@ -86,6 +89,13 @@ run_page() {
         read -r line meta <"$folder/blocks/$n.meta"
         if [[ $meta == not-run* ]]; then
             echo "-- $name:$line not run: ${meta#not-run }"
+            continue
+        fi
+        # A sanitizer build's library cannot be loaded by python3, sqlite3 or a program built
+        # without the sanitizers, as these recipes do: they run in the other builds.
+        if [[ -n $sanitized ]] && grep -qE 'larvanto_sqlite|build/default/python|liblarvanto' \
+            "$folder/blocks/$n.sh"; then
+            echo "SKIP: $name:$line: the library of a sanitizer build"
             continue
         fi
         if grep -qw psql "$folder/blocks/$n.sh" && [[ -z $pg_host ]]; then
