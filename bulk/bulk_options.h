@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/field_list.h"
 #include "core/date_value.h"
 #include "core/printable.h"
 #include "generator/italy_births.h"
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The whole numbers an option takes, from least to most.
 struct NumberRange {
@@ -46,6 +48,8 @@ struct BulkOptions {
     bool unique = false;
     std::optional<std::string> output;
     std::optional<std::string> directory;
+    // --fields: the columns, in their order; the default columns when unset.
+    std::optional<std::vector<Field>> fields;
 
     // For Population::Italy only.
     Population population = Population::Window;
