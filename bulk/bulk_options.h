@@ -3,6 +3,7 @@
 #include "bulk/field_list.h"
 #include "core/date_value.h"
 #include "core/printable.h"
+#include "generator/italy_births.h"
 #include "output/output_format.h"
 
 #include <cstdint>
@@ -27,8 +28,6 @@ inline constexpr int MaxJobs = static_cast<int>(JobsRange.most);
 // their time or abroad.
 enum class Population { Window, Italy };
 
-inline constexpr int FirstBirthYear = 1900;
-
 struct YearRange {
     int from = 0;
     int to = 0;
@@ -37,7 +36,6 @@ struct AgeRange {
     int youngest = 0;
     int oldest = 0;
 };
-inline constexpr int OldestAge = 150;
 
 // What a run that makes persons in bulk was asked for. Paths are the raw bytes of the command line.
 struct BulkOptions {

@@ -2,6 +2,7 @@
 
 #include "bulk/bulk_options.h"
 #include "core/taxcode_defect.h"
+#include "generator/person_fields.h"
 #include "output/record_text.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 
 // What the rows of every population share: the field names, how a text stands in each format,
 // the frame of a run, and pieces of rows escaped once and copied fast.
-
-// The field names, in the order of every format: the CSV and TSV header, the JSON keys.
-inline constexpr std::array<std::string_view, 10> PersonFields{
-    "surname",  "given_name",     "birth_date", "sex",     "birthplace",
-    "province", "cadastral_code", "mobile",     "address", "tax_code"};
 
 // The last field of a run with --defects: the defect's word, empty (null in JSON) on a row without.
 inline constexpr std::string_view DefectField = "defect";

@@ -81,7 +81,7 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
         piece = quote + leads[8];
         piece.append(quotes ? 1 : 0, '"');
         appendFormatInner(piece, format, residence.name);
-        appendFormatInner(piece, format, " - Via ");
+        appendFormatInner(piece, format, AddressStreetLead);
         addressHeads_.add(piece);
         const std::size_t head = piece.size();
         piece.assign(quotes ? 1 : 0, '"');

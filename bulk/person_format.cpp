@@ -7,46 +7,22 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Name, province and code of a place, escaped, with the leads between them and up to the mobile's
-// value.
-std::string placePiece(const FormatFrame& frame, std::string_view name, std::string_view province,
-                       std::string_view code) {
-    std::string piece;
-    appendFormatValue(piece, frame.format, name);
-    piece += frame.leads[5];
-    appendFormatValue(piece, frame.format, province);
-    piece += frame.leads[6];
-    appendFormatValue(piece, frame.format, code);
-    piece += frame.leads[7];
-    piece += frame.quote;
-    return piece;
-}
-
-// Nearly always plain ASCII letters and digits, which no format escapes.
-bool plainCode(std::u16string_view code) {
-    return std::all_of(code.begin(), code.end(), [](char16_t c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
-    });
-}
-
-} // namespace
-
 PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces,
                                  const std::vector<larvanto::PlaceLives::Record>* defectPlaces)
     : frame_(format, defectPlaces != nullptr) {
+    // The same texts as the library's records: each field's value is escaped from them.
+    const WindowFieldWriter texts(birthplaces);
     const auto& leads = frame_.leads;
     const std::string& quote = frame_.quote;
     rowEndPiece_ = Piece(frame_.rowEnd);
 
     // Each name is formatted once, and each pair put together in one buffer.
     std::vector<std::string> surnames;
-    for (const auto surname : surnamePool)
-        surnames.push_back(leads[0] + formatValue(format, toUtf8(surname)) + leads[1]);
+    for (const std::string& surname : texts.surnames())
+        surnames.push_back(leads[0] + formatValue(format, surname) + leads[1]);
     std::vector<std::string> givenNames;
-    for (const auto given : givenNamePool)
-        givenNames.push_back(formatValue(format, toUtf8(given)) + leads[2] + quote);
+    for (const std::string& given : texts.givenNames())
+        givenNames.push_back(formatValue(format, given) + leads[2] + quote);
     std::size_t longestNames = 0;
     names_.resize(surnamePool.size() * givenNamePool.size());
     std::string names;
@@ -63,7 +39,7 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     std::size_t longestStreet = 0;
     for (std::size_t i = 0; i < streets_.size(); ++i) {
         std::string street;
-        appendFormatInner(street, format, toUtf8(streetPool[i]) + " ");
+        appendFormatInner(street, format, texts.streets()[i] + " ");
         streets_[i] = Piece(street);
         longestStreet = std::max(longestStreet, streets_[i].size());
     }
@@ -74,18 +50,18 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
     addressTails_.resize(BirthplaceTable::Pairs);
     for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
         for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
-            const larvanto::MunicipalityRecord* record = birthplaces.at(first, second);
-            if (!record)
+            if (!birthplaces.at(first, second))
                 continue;
             const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(first, second));
-            const std::string name = toUtf8(record->name);
-            const std::string code = toUtf8(record->code);
-            places_[pair] = Piece(placePiece(frame_, name, toUtf8(record->province), code));
+            const WindowFieldWriter::Place& place = texts.places()[pair];
+            places_[pair] = Piece(placePiece(frame_, place.name, place.province, place.code));
+            const std::string& name = place.name;
+            const std::string& code = place.code;
             // Street names and house numbers need no quotes, so the name decides for the address.
             const bool quotes = formatQuotes(format, name);
             std::string head = quote + leads[8];
             head.append(quotes ? 1 : 0, '"');
-            appendFormatInner(head, format, name + " - Via ");
+            appendFormatInner(head, format, name + std::string(AddressStreetLead));
             addressHeads_[pair] = Piece(head);
             std::string tail(quotes ? 1 : 0, '"');
             addressTails_[pair] = Piece(tail + leads[9]);

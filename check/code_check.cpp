@@ -20,32 +20,6 @@
 namespace {
 
 constexpr std::size_t FlushAt = 1 << 20;
-constexpr std::size_t ShownOfTooLong = 32;
-
-bool isAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char* writeDate(char* at, const DateValue& date) {
-    const auto digits = [&](int value, int width) {
-        for (int i = width - 1; i >= 0; --i) {
-            at[i] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-        at += width;
-    };
-    digits(date.year, 4);
-    *at++ = '-';
-    digits(date.month, 2);
-    *at++ = '-';
-    digits(date.day, 2);
-    return at;
-}
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "larvanto: %s\n", message.c_str());
     return 1;
@@ -124,28 +98,6 @@ private:
 
 } // namespace
 
-void appendCodeAsRead(std::string& out, std::string_view input) {
-    const bool tooLong = input.size() > MaxCodeInput;
-    // Of a line too long to be a code, its start as it is, spaces and all.
-    const std::string_view text = tooLong ? input.substr(0, ShownOfTooLong) : trimCode(input);
-    bool plain = text.size() <= 16;
-    for (std::size_t i = 0; plain && i < text.size(); ++i)
-        plain = isAlnum(text[i]);
-    if (plain) {
-        const std::size_t at = out.size();
-        out.append(text);
-        for (std::size_t i = at; i < out.size(); ++i)
-            out[i] = upper(out[i]);
-        return;
-    }
-    std::string upperText(text);
-    for (char& c : upperText)
-        c = upper(c);
-    out += visible(upperText);
-    if (tooLong)
-        out += "...";
-}
-
 void CheckWriter::prologue(std::string& out, bool header) const {
     if (format_ == OutputFormat::Json) {
         out += "[\n";
@@ -201,51 +153,13 @@ void CheckWriter::record(std::string& out, std::string_view input, const CodeChe
     if (format_ == OutputFormat::Json && !first_)
         out += ",\n";
     first_ = false;
-    scratch_.clear();
-    appendCodeAsRead(scratch_, input);
-    field(out, 0, scratch_);
-    field(out, 1, faultWord(check.fault));
-    if (check.notes == 0) {
-        field(out, 2, {});
-    } else {
-        scratch_.clear();
-        appendNoteWords(scratch_, check.notes);
-        field(out, 2, scratch_);
+    record_.fill(input, check);
+    for (std::size_t i = 0; i < CheckFields.size(); ++i) {
+        if (const auto& text = record_.field(i))
+            field(out, i, *text, i != OmocodeLevelField);
+        else
+            absent(out, i);
     }
-    if (check.read)
-        field(out, 3, check.female ? "F" : "M");
-    else
-        absent(out, 3);
-    if (check.dateCount > 0) {
-        char dates[2 * 11];
-        char* end = writeDate(dates, check.dates[0]);
-        if (check.dateCount > 1) {
-            *end++ = ' ';
-            end = writeDate(end, check.dates[1]);
-        }
-        field(out, 4, std::string_view(dates, static_cast<std::size_t>(end - dates)));
-    } else {
-        absent(out, 4);
-    }
-    if (check.place) {
-        field(out, 5, check.place->name);
-        field(out, 6, check.place->province);
-    } else {
-        absent(out, 5);
-        absent(out, 6);
-    }
-    if (check.read) {
-        const char level[1] = {static_cast<char>('0' + check.level)};
-        field(out, 7, check.placeCode());
-        field(out, 8, std::string_view(level, 1), false);
-    } else {
-        absent(out, 7);
-        absent(out, 8);
-    }
-    if (check.read || check.provisional)
-        field(out, 9, std::string_view(check.plain.data(), check.size()));
-    else
-        absent(out, 9);
     out += format_ == OutputFormat::Csv    ? "\r\n"
            : format_ == OutputFormat::Tsv  ? "\n"
            : format_ == OutputFormat::Json ? "}"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/check_record.h"
 #include "core/taxcode_check.h"
 #include "output/output_format.h"
 
@@ -19,12 +20,6 @@ struct CheckOptions {
     bool strict = false; // every note a reason
 };
 
-// The fields of a check's record, in the order of every format: the csv and tsv header, the
-// JSON keys.
-inline constexpr std::string_view CheckFields[] = {
-    "tax_code",   "result",   "notes",          "sex",           "birth_date",
-    "birthplace", "province", "cadastral_code", "omocode_level", "plain_code"};
-
 // Writes check records as UTF-8: csv (RFC 4180, CR LF), tsv, json (one array) or jsonl. A field
 // the code does not tell is empty, or null in JSON; omocode_level is a number in JSON; notes are
 // words split by spaces, empty (in JSON too) when there are none.
@@ -43,14 +38,8 @@ private:
 
     OutputFormat format_;
     bool first_ = true;
-    std::string scratch_;
+    CheckRecord record_;
 };
-
-// The code as the check read it, for the output: without the spaces around it (trimCode), a-z
-// as A-Z, anything that is not printable UTF-8 and any character that shows nothing (a no-break
-// or zero-width space) as \xNN; of a code over MaxCodeInput bytes, its first 32 bytes, spaces
-// included, and "...".
-void appendCodeAsRead(std::string& out, std::string_view input);
 
 // Checks the codes the options ask for and writes a record for each. Returns the exit status:
 // 0 when every code is valid, 1 when one is not, or, with a one-line message on standard error,

@@ -14,5 +14,7 @@ if(LARVANTO_HARDENING)
 endif()
 
 # Installed files need no RUNPATH: the libraries are in the system's folders and the program
-# loads its window module by full path. Executables in the build tree keep what they need.
-set(CMAKE_SKIP_INSTALL_RPATH ON)
+# loads its window module by full path; the Python module and the SQLite extension alone set
+# theirs (INSTALL_RPATH), to liblarvanto in the program's private folder. Qt's project set-up
+# gives every target one; none is kept.
+set(CMAKE_INSTALL_RPATH "")

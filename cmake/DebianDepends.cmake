@@ -18,10 +18,14 @@ if(NOT elf_files)
 endif()
 
 # dpkg-shlibdeps wants to be run from a source package's top folder.
+# liblarvanto lies in the program's private folder (-l), and is this package's own (shlibs.local,
+# and -x so that the package does not depend on itself).
 file(MAKE_DIRECTORY ${staging}/debian)
 file(TOUCH ${staging}/debian/control)
+file(WRITE ${staging}/debian/shlibs.local "liblarvanto 1 larvanto\n")
+file(GLOB private_folder LIST_DIRECTORIES true ${staging}/*/lib/larvanto ${staging}/lib/larvanto)
 execute_process(
-  COMMAND dpkg-shlibdeps -O ${elf_files}
+  COMMAND dpkg-shlibdeps -O -x${CPACK_PACKAGE_NAME} -l${private_folder} ${elf_files}
   WORKING_DIRECTORY ${staging}
   OUTPUT_VARIABLE substvars
   ERROR_VARIABLE errors

@@ -1,14 +1,16 @@
 # Installs the program the way a Linux desktop expects it, and packs the same tree as a Debian
 # package (cpack -G DEB). The program opens the directory file beside its own executable, so both
 # share one private folder and PATH gets a symlink:
-#   <prefix>/lib/larvanto/larvanto, larvanto-window.so (the window), Comuni.mdb
+#   <prefix>/lib/larvanto/larvanto, larvanto-window.so (the window), Comuni.mdb, liblarvanto.so.1
+#     (the C library) and larvanto_sqlite.so (the SQLite extension)
+#   <prefix>/include/larvanto.h, share/pkgconfig/larvanto.pc
+#   <prefix>/lib/python3/dist-packages/larvanto (the Python package) and its dist-info
 #   <prefix>/bin/larvanto -> ../lib/larvanto/larvanto
 #   <prefix>/share/applications, share/icons/hicolor/<n>x<n>/apps, share/metainfo
 #   <prefix>/share/man/man1/larvanto.1.gz, share/doc/larvanto/copyright and changelog.gz
 
 include(cmake/Release.cmake)
 
-set(LARVANTO_PROGRAM_DIR lib/larvanto)
 set(LARVANTO_DOC_DIR share/doc/larvanto)
 set(LARVANTO_ICON_SIZES 16 32 48 64 128 256)
 set(LARVANTO_MAINTAINER "Larvanto developers <larvanto@users.noreply.github.com>")
@@ -24,7 +26,8 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/larvanto.1.in ${PROJECT_BINARY_DIR}/do
 # same sources give the same bytes.
 set(compressed)
 foreach(pair "packaging/changelog;${PROJECT_SOURCE_DIR}/packaging/changelog"
-             "docs/larvanto.1;${PROJECT_BINARY_DIR}/docs/larvanto.1")
+             "docs/larvanto.1;${PROJECT_BINARY_DIR}/docs/larvanto.1"
+             "docs/larvanto.3;${PROJECT_SOURCE_DIR}/docs/larvanto.3")
   list(GET pair 0 name)
   list(GET pair 1 input)
   set(output ${PROJECT_BINARY_DIR}/${name}.gz)
@@ -45,8 +48,11 @@ install(FILES ${PROJECT_BINARY_DIR}/Comuni.mdb DESTINATION ${LARVANTO_PROGRAM_DI
 # A stripping install (cmake --install --strip, and cpack) runs plain strip, which keeps the
 # toolchain's .comment and .note sections; Debian's packages drop them, as dh_strip does.
 install(CODE "set(larvanto_strip \"${CMAKE_STRIP}\")")
-install(CODE "set(larvanto_stripped larvanto larvanto-window.so)")
+install(CODE "set(larvanto_stripped larvanto larvanto-window.so liblarvanto.so.1.0.0 larvanto_sqlite.so)")
 install(CODE "set(larvanto_program_dir ${LARVANTO_PROGRAM_DIR})")
+if(TARGET _larvanto)
+  install(CODE "set(larvanto_python_module ${LARVANTO_PYTHON_DIR}/larvanto/$<TARGET_FILE_NAME:_larvanto>)")
+endif()
 install(CODE [[
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(file ${larvanto_stripped})
@@ -55,6 +61,12 @@ install(CODE [[
                 "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${larvanto_program_dir}/${file}"
         COMMAND_ERROR_IS_FATAL ANY)
     endforeach()
+    if(larvanto_python_module)
+      execute_process(
+        COMMAND ${larvanto_strip} --remove-section=.comment --remove-section=.note
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${larvanto_python_module}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
   endif()
 ]])
 
@@ -76,6 +88,7 @@ foreach(size ${LARVANTO_ICON_SIZES})
           RENAME larvanto.png)
 endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/docs/larvanto.1.gz DESTINATION share/man/man1)
+install(FILES ${PROJECT_BINARY_DIR}/docs/larvanto.3.gz DESTINATION share/man/man3)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${LARVANTO_DOC_DIR})
 
@@ -96,6 +109,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The window asks for DejaVu by family name and loads Qt's own translations, which no library
 # dependency brings. The libraries' dependencies are added by DebianDepends.cmake.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
+# The Python package is for the python3 it was built with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n, python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}.99)")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
 include(CPack)

@@ -7,6 +7,11 @@
 #include <variant>
 #include <vector>
 
+// The birth years and ages one may ask of the population italy: from this year on, and up to this
+// age on today's date.
+inline constexpr int FirstBirthYear = 1900;
+inline constexpr int OldestAge = 150;
+
 // The birth dates and sexes of today's residents: each age on today's date weighs what the
 // residents of that age and sex count, spread alike over the days on which one is born to be that
 // age today, within the birth days and ages asked.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan and UBSan on) and runs each one from its seed
-# corpus for a number of inputs: a million, the directory audit ten million.
+# corpus for a number of inputs: a million, the directory audit ten million, the C library's
+# 200,000 (a fill at a random place makes up to a block of persons to reach it).
 #   tools/fuzz.sh [-runs=N] [-jobs=J] [TARGET...]
 # -runs=N   N inputs for every target in place of its own number.
 # -jobs=J   each target's inputs shared out over J processes side by side (default: the
@@ -21,6 +22,7 @@ targets=(
     "command_line 1000000"
     "taxcode_check 1000000"
     "check_input 1000000"
+    "library 200000"
 )
 
 runs=""

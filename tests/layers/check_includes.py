@@ -21,6 +21,9 @@ STANDS_ON = {
     "bulk": {"core", "directory", "generator", "output"},
     "check": {"core", "directory", "output"},
     "app": {"core", "directory", "generator", "ui", "handlers", "window", "output", "bulk", "check"},
+    # The C library stands on the engine floors alone; the bindings of other languages on it.
+    "library": {"core", "directory", "generator"},
+    "bindings": {"core", "directory", "generator", "library"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -8,7 +8,7 @@ import tempfile
 
 CHECKER = pathlib.Path(__file__).with_name("check_includes.py")
 FLOORS = ["core", "directory", "generator", "ui", "handlers", "output", "window", "bulk", "check",
-          "app"]
+          "app", "library", "bindings"]
 
 # (file, its text, the fault it must cause or None)
 CASES = [
@@ -30,6 +30,13 @@ CASES = [
     ("check/sideways.cpp", '#include "bulk/run.h"\n', "check/sideways.cpp:1: includes bulk/run.h"),
     ("output/up.cpp", '#include "check/run.h"\n', "output/up.cpp:1: includes check/run.h"),
     ("check/run.h", "#pragma once\n", None),
+    ("library/api.cpp", '#include "generator/draws.h"\n#include "core/taxcode.h"\n', None),
+    ("library/api.h", "#pragma once\n", None),
+    ("library/front.cpp", '#include "bulk/run.h"\n', "library/front.cpp:1: includes bulk/run.h"),
+    ("bindings/python/module.cpp", '#include "library/api.h"\n', None),
+    ("library/up.cpp", '#include "bindings/python/module.h"\n',
+     "library/up.cpp:1: includes bindings/python/module.h"),
+    ("bindings/python/module.h", "#pragma once\n", None),
 ]
 
 
@@ -39,6 +46,7 @@ def main():
         for floor in FLOORS:
             (root / floor).mkdir()
         for name, text, _ in CASES:
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text, encoding="utf-8")
         result = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
         lines = result.stdout.splitlines()

@@ -62,6 +62,9 @@ case $? in
 *) fail "the psql recipes: $(cat "$work/postgres.txt")" ;;
 esac
 
+sanitized=
+ldd "$program" 2>/dev/null | grep -q 'libasan' && sanitized=1
+
 # run_page PAGE: runs the page's recipes, in order, in a folder of its own.
 run_page() {
     local page=$1 name=${1#"$source"/} folder="$work/page" n meta line status want
@@ -72,11 +75,27 @@ run_page() {
     ln -s "$program" "$folder/build/default/larvanto"
     ln -s "$make_directory" "$folder/build/default/tools/make-directory/make-directory"
     ln -s "$source/data" "$folder/data"
+    # The library, its header and the Python package and SQLite extension built on it, where a
+    # build of the clone has them.
+    ln -s "$source/library" "$folder/library"
+    local built file
+    built=$(dirname "$(readlink -f "$program")")
+    for file in python liblarvanto.so.1 liblarvanto.so larvanto_sqlite.so Comuni.mdb; do
+        [[ -e $built/$file && ! -e $folder/build/default/$file ]] &&
+            ln -s "$built/$file" "$folder/build/default/$file"
+    done
     for ((n = 1; ; n++)); do
         [[ -e $folder/blocks/$n.sh ]] || break
         read -r line meta <"$folder/blocks/$n.meta"
         if [[ $meta == not-run* ]]; then
             echo "-- $name:$line not run: ${meta#not-run }"
+            continue
+        fi
+        # A sanitizer build's library cannot be loaded by python3, sqlite3 or a program built
+        # without the sanitizers, as these recipes do: they run in the other builds.
+        if [[ -n $sanitized ]] && grep -qE 'larvanto_sqlite|build/default/python|liblarvanto' \
+            "$folder/blocks/$n.sh"; then
+            echo "SKIP: $name:$line: the library of a sanitizer build"
             continue
         fi
         if grep -qw psql "$folder/blocks/$n.sh" && [[ -z $pg_host ]]; then

@@ -41,7 +41,15 @@ expected=$(printf '%s\n' ./usr/bin/larvanto ./usr/lib/larvanto/larvanto \
     ./usr/share/applications/larvanto.desktop \
     ./usr/share/metainfo/io.github.larvanto.Larvanto.metainfo.xml "${icons[@]}" \
     ./usr/share/man/man1/larvanto.1.gz ./usr/share/doc/larvanto/copyright \
-    ./usr/share/doc/larvanto/changelog.gz | sort)
+    ./usr/share/doc/larvanto/changelog.gz ./usr/share/man/man3/larvanto.3.gz \
+    ./usr/include/larvanto.h ./usr/share/pkgconfig/larvanto.pc \
+    ./usr/lib/larvanto/liblarvanto.so.1 ./usr/lib/larvanto/liblarvanto.so.1.0.0 \
+    ./usr/lib/larvanto/larvanto_sqlite.so \
+    ./usr/lib/python3/dist-packages/larvanto-$LARVANTO_VERSION.dist-info/METADATA \
+    ./usr/lib/python3/dist-packages/larvanto-$LARVANTO_VERSION.dist-info/entry_points.txt \
+    ./usr/lib/python3/dist-packages/larvanto/{__init__,dask,faker,pytest_plugin}.py \
+    "./usr/lib/python3/dist-packages/larvanto/_larvanto$(/usr/bin/python3 -c \
+        'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')" | sort)
 actual=$(cd "$root" && find . ! -type d | sort)
 [[ $actual == "$expected" ]] ||
     fail "the package holds other files than expected:$(diff <(echo "$expected") <(echo "$actual"))"
