@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bulk/bulk_options.h"
-#include "bulk/code_check.h"
+#include "check/code_check.h"
 
 #include <string>
 #include <vector>

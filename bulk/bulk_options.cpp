@@ -1,7 +1,5 @@
 #include "bulk/bulk_options.h"
 
-#include "core/utf8.h"
-
 #include <sched.h>
 #include <time.h>
 
@@ -26,18 +24,6 @@ std::optional<std::uint64_t> parseInRange(std::string_view text, NumberRange ran
 
 std::string rangeText(NumberRange range) {
     return std::to_string(range.least) + " to " + std::to_string(range.most);
-}
-
-std::optional<OutputFormat> parseFormat(std::string_view text) {
-    if (text == "csv")
-        return OutputFormat::Csv;
-    if (text == "tsv")
-        return OutputFormat::Tsv;
-    if (text == "json")
-        return OutputFormat::Json;
-    if (text == "jsonl")
-        return OutputFormat::Jsonl;
-    return std::nullopt;
 }
 
 std::optional<Population> parsePopulation(std::string_view text) {
@@ -71,33 +57,4 @@ int availableJobs() {
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return 1;
     return std::clamp(CPU_COUNT(&set), 1, MaxJobs);
-}
-
-namespace {
-
-// The length of the UTF-8 sequence at the start of bytes that is valid and printable, or 0.
-std::size_t printableSequence(std::string_view bytes) {
-    const Utf8Sequence sequence = firstUtf8Sequence(bytes);
-    return isControlCharacter(sequence.value) ? 0 : sequence.length;
-}
-
-} // namespace
-
-std::string printable(std::string_view bytes) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    while (!bytes.empty()) {
-        const std::size_t length = printableSequence(bytes);
-        if (length > 0) {
-            out.append(bytes.substr(0, length));
-            bytes.remove_prefix(length);
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(bytes[0]);
-        out += "\\x";
-        out += hex[byte >> 4];
-        out += hex[byte & 0xF];
-        bytes.remove_prefix(1);
-    }
-    return out;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/date_value.h"
+#include "core/printable.h"
+#include "output/output_format.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-enum class OutputFormat { Csv, Tsv, Json, Jsonl };
 
 // The whole numbers an option takes, from least to most.
 struct NumberRange {
@@ -51,7 +51,6 @@ struct BulkOptions {
 std::optional<std::uint64_t> parseInRange(std::string_view text, NumberRange range);
 // The range as the help and the messages say it: "1 to 256".
 std::string rangeText(NumberRange range);
-std::optional<OutputFormat> parseFormat(std::string_view text);
 std::optional<Population> parsePopulation(std::string_view text);
 
 struct YearRange {
@@ -67,7 +66,3 @@ DateValue today();
 
 // The processors this process may run on, as sched_getaffinity says, within 1 to MaxJobs.
 int availableJobs();
-
-// A text for a one-line message: valid UTF-8 stays as it is, anything else (bytes that are not
-// UTF-8, control characters) is written as \xNN.
-std::string printable(std::string_view bytes);

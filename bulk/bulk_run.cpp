@@ -1,12 +1,12 @@
 #include "bulk/bulk_run.h"
 
-#include "bulk/bulk_directory.h"
-#include "bulk/italy_directory.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
-#include "bulk/progress_line.h"
-#include "bulk/read_files.h"
-#include "bulk/run_output.h"
+#include "output/progress_line.h"
+#include "output/read_files.h"
+#include "output/run_output.h"
 #include "core/civil_days.h"
 #include "generator/italy_shares.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/bulk_options.h"
+#include "output/record_text.h"
 
 #include <algorithm>
 #include <array>
@@ -17,15 +18,6 @@
 inline constexpr std::array<std::string_view, 10> PersonFields{
     "surname",  "given_name",     "birth_date", "sex",     "birthplace",
     "province", "cadastral_code", "mobile",     "address", "tax_code"};
-
-// Whether a value is written between double quotes: in csv when it holds a comma, a quote or a
-// line break; in json always; in tsv never, as the directory's fields hold no control character.
-bool formatQuotes(OutputFormat format, std::string_view text);
-// The text as it stands inside a value: quotes doubled for csv, escaped for json.
-void appendFormatInner(std::string& out, OutputFormat format, std::string_view text);
-// The whole value, quotes and all.
-std::string formatValue(OutputFormat format, std::string_view text);
-void appendFormatValue(std::string& out, OutputFormat format, std::string_view text);
 
 // What comes before each field's value, at the end of a row, around a plain value, and around
 // the rows of a run.

@@ -1,6 +1,6 @@
 #include "bulk/ordered_blocks.h"
 
-#include "bulk/exit_signals.h"
+#include "output/exit_signals.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "bulk/bulk_directory.h"
+#include "generator/birthplace_source.h"
 #include "core/date_value.h"
 #include "places_list.h"
 #include "ui/fore_color.h"

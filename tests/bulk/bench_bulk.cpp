@@ -1,5 +1,5 @@
-#include "bulk/bulk_directory.h"
-#include "bulk/italy_directory.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/unique_codes.h"

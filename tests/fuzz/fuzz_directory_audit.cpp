@@ -1,6 +1,6 @@
 #include "fuzz_input.h"
 
-#include "bulk/bulk_directory.h"
+#include "generator/birthplace_source.h"
 #include "directory/directory_audit.h"
 #include "directory/prefix_completion.h"
 

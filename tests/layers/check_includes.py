@@ -8,16 +8,19 @@ import pathlib
 import re
 import sys
 
-# Each floor and what it stands on. window/ and bulk/ are the two front ends: neither sees the other.
+# Each floor and what it stands on. window/, bulk/ and check/ are the front ends: none sees another.
+# output/ is what the front ends that write records without a window share.
 STANDS_ON = {
     "core": set(),
     "directory": {"core"},
     "generator": {"core", "directory"},
     "ui": {"core", "directory", "generator"},
     "handlers": {"core", "directory", "generator", "ui"},
+    "output": {"core"},
     "window": {"core", "directory", "generator", "ui", "handlers"},
-    "bulk": {"core", "directory", "generator"},
-    "app": {"core", "directory", "generator", "ui", "handlers", "window", "bulk"},
+    "bulk": {"core", "directory", "generator", "output"},
+    "check": {"core", "directory", "output"},
+    "app": {"core", "directory", "generator", "ui", "handlers", "window", "output", "bulk", "check"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -7,7 +7,8 @@ import sys
 import tempfile
 
 CHECKER = pathlib.Path(__file__).with_name("check_includes.py")
-FLOORS = ["core", "directory", "generator", "ui", "handlers", "window", "bulk", "app"]
+FLOORS = ["core", "directory", "generator", "ui", "handlers", "output", "window", "bulk", "check",
+          "app"]
 
 # (file, its text, the fault it must cause or None)
 CASES = [
@@ -24,6 +25,11 @@ CASES = [
     ("ui/relative.cpp", '#include "../handlers/cycle.h"\n',
      "ui/relative.cpp:1: includes ../handlers/cycle.h"),
     ("handlers/cycle.h", "#pragma once\n", None),
+    ("check/run.cpp", '#include "output/target.h"\n#include "directory/store.h"\n', None),
+    ("output/target.h", "#pragma once\n", None),
+    ("check/sideways.cpp", '#include "bulk/run.h"\n', "check/sideways.cpp:1: includes bulk/run.h"),
+    ("output/up.cpp", '#include "check/run.h"\n', "output/up.cpp:1: includes check/run.h"),
+    ("check/run.h", "#pragma once\n", None),
 ]
 
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bulk/bulk_options.h"
+#include "output/output_format.h"
 #include "core/taxcode_check.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "bulk/bulk_directory.h"
+#include "generator/birthplace_source.h"
 #include "directory/directory_audit.h"
 #include "fixture_files.h"
 #include "writer_process.h"
@@ -61,7 +61,7 @@ int selector(QChar letter) {
 
 } // namespace
 
-class TestBulkDirectory : public QObject {
+class TestBirthplaceSource : public QObject {
     Q_OBJECT
 
 private slots:
@@ -79,7 +79,7 @@ private:
     QTemporaryDir dir_;
 };
 
-void TestBulkDirectory::unfitDirectory_data() {
+void TestBirthplaceSource::unfitDirectory_data() {
     QTest::addColumn<QStringList>("statements"); // empty: no file at all
     QTest::addColumn<QByteArray>("bytes");       // a plain file instead of a database
     QTest::addColumn<QString>("message");
@@ -183,7 +183,7 @@ void TestBulkDirectory::unfitDirectory_data() {
            "2000 in table Places";
 }
 
-void TestBulkDirectory::unfitDirectory() {
+void TestBirthplaceSource::unfitDirectory() {
     QFETCH(QStringList, statements);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
@@ -201,7 +201,7 @@ void TestBulkDirectory::unfitDirectory() {
     QCOMPARE(got, "cannot use the directory " + path + ": " + message);
 }
 
-void TestBulkDirectory::auditLimits_data() {
+void TestBirthplaceSource::auditLimits_data() {
     QTest::addColumn<qint64>("maxRows");
     QTest::addColumn<qint64>("bytesUnderSize"); // maxFileBytes is the file's size less this
     QTest::addColumn<qint64>("statementBudget");
@@ -220,7 +220,7 @@ void TestBulkDirectory::auditLimits_data() {
 }
 
 // The audit's verdict comes from counts alone: rows, bytes and SQLite's steps.
-void TestBulkDirectory::auditLimits() {
+void TestBirthplaceSource::auditLimits() {
     QFETCH(qint64, maxRows);
     QFETCH(qint64, bytesUnderSize);
     QFETCH(qint64, statementBudget);
@@ -248,7 +248,7 @@ void TestBulkDirectory::auditLimits() {
              QString(message).replace("%1", QString::number(audit.maxFileBytes)));
 }
 
-void TestBulkDirectory::completion_data() {
+void TestBirthplaceSource::completion_data() {
     QTest::addColumn<QString>("letters");
     QTest::addColumn<QString>("name"); // empty: no birthplace
     QTest::addColumn<QString>("code");
@@ -279,7 +279,7 @@ void TestBulkDirectory::completion_data() {
                                                   << " A001 ";
 }
 
-void TestBulkDirectory::completion() {
+void TestBirthplaceSource::completion() {
     QFETCH(QString, letters);
     QFETCH(QString, name);
     QFETCH(QString, code);
@@ -311,7 +311,7 @@ void TestBulkDirectory::completion() {
     QCOMPARE(fromU16(record->code), code);
 }
 
-void TestBulkDirectory::oneSnapshot_data() {
+void TestBirthplaceSource::oneSnapshot_data() {
     QTest::addColumn<QString>("journal");
     QTest::addColumn<QString>("writeDuringRun"); // the writer's answer while the run reads
 
@@ -323,7 +323,7 @@ void TestBulkDirectory::oneSnapshot_data() {
 
 // A writer that changes the file between the check and the read: the run reads the snapshot it
 // checked, whether the writer has to wait for it (rollback journal) or commits past it (WAL).
-void TestBulkDirectory::oneSnapshot() {
+void TestBirthplaceSource::oneSnapshot() {
     QFETCH(QString, journal);
     QFETCH(QString, writeDuringRun);
     const QString path = dir_.filePath("snapshot-" + journal);
@@ -357,7 +357,7 @@ void TestBulkDirectory::oneSnapshot() {
 
 // Each birthplace has the lives its code has in table Places, the code taken as the tax code takes
 // it; a directory without the table checks no date.
-void TestBulkDirectory::livesOfTheBirthplaces() {
+void TestBirthplaceSource::livesOfTheBirthplaces() {
     const QString undated = dir_.filePath("undated");
     QVERIFY(makeDatabase(undated, directoryWith({roma, "'Rho', 'MI', ' H264 '"})));
     const auto withoutLives = loadBirthplaces(QFile::encodeName(undated).toStdString());
@@ -390,5 +390,5 @@ void TestBulkDirectory::livesOfTheBirthplaces() {
     QVERIFY(!checked->existedOn(zo, DayKey(1980, 1, 1)));
 }
 
-QTEST_APPLESS_MAIN(TestBulkDirectory)
-#include "test_bulk_directory.moc"
+QTEST_APPLESS_MAIN(TestBirthplaceSource)
+#include "test_birthplace_source.moc"

@@ -1,7 +1,7 @@
-#include "bulk/run_output.h"
+#include "output/run_output.h"
 
-#include "bulk/bulk_options.h"
-#include "bulk/exit_signals.h"
+#include "core/printable.h"
+#include "output/exit_signals.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "bulk/output_target.h"
+#include "output/output_target.h"
 
-#include "bulk/bulk_options.h"
+#include "core/printable.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>

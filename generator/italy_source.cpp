@@ -1,6 +1,6 @@
-#include "bulk/italy_directory.h"
+#include "generator/italy_source.h"
 
-#include "bulk/bulk_options.h"
+#include "core/printable.h"
 #include "core/civil_days.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"

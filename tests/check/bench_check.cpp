@@ -1,6 +1,6 @@
-#include "bulk/bulk_directory.h"
-#include "bulk/check_places.h"
-#include "bulk/code_check.h"
+#include "generator/birthplace_source.h"
+#include "directory/check_places.h"
+#include "check/code_check.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 

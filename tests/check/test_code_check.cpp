@@ -1,4 +1,4 @@
-#include "bulk/code_check.h"
+#include "check/code_check.h"
 
 #include <QTemporaryFile>
 #include <QTest>

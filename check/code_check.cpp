@@ -1,7 +1,9 @@
-#include "bulk/code_check.h"
+#include "check/code_check.h"
 
-#include "bulk/check_places.h"
-#include "bulk/run_output.h"
+#include "core/printable.h"
+#include "directory/check_places.h"
+#include "output/record_text.h"
+#include "output/run_output.h"
 
 #include <unistd.h>
 
@@ -22,23 +24,6 @@ bool isAlnum(char c) {
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-void appendJsonInner(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
 }
 
 char* writeDate(char* at, const DateValue& date) {
@@ -285,24 +270,12 @@ void CheckWriter::field(std::string& out, std::size_t index, std::string_view te
             out += text;
             return;
         }
-        out += '"';
-        appendJsonInner(out, text);
-        out += '"';
+        appendFormatValue(out, format_, text);
         return;
     case OutputFormat::Csv:
         if (index > 0)
             out += ',';
-        if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-            out += text;
-            return;
-        }
-        out += '"';
-        for (const char c : text) {
-            if (c == '"')
-                out += '"';
-            out += c;
-        }
-        out += '"';
+        appendFormatValue(out, format_, text);
         return;
     case OutputFormat::Tsv:
         if (index > 0)

@@ -1,6 +1,6 @@
-#include "bulk/progress_line.h"
+#include "output/progress_line.h"
 
-#include "bulk/exit_signals.h"
+#include "output/exit_signals.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

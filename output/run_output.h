@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bulk/output_target.h"
+#include "output/output_target.h"
 
 #include <optional>
 #include <string>

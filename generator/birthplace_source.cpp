@@ -1,6 +1,6 @@
-#include "bulk/bulk_directory.h"
+#include "generator/birthplace_source.h"
 
-#include "bulk/bulk_options.h"
+#include "core/printable.h"
 #include "core/trim_spaces.h"
 #include "directory/directory_audit.h"
 #include "directory/place_lives.h"

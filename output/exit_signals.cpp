@@ -1,4 +1,4 @@
-#include "bulk/exit_signals.h"
+#include "output/exit_signals.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "bulk/read_files.h"
+#include "output/read_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "bulk/check_places.h"
+#include "directory/check_places.h"
 
-#include "bulk/bulk_options.h"
+#include "core/printable.h"
 #include "directory/municipality_store.h"
 
 namespace {

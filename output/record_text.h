@@ -1,0 +1,17 @@
+#pragma once
+
+#include "output/output_format.h"
+
+#include <string>
+#include <string_view>
+
+// How a text stands as a value of a record in each format, for every front end that writes records.
+
+// Whether a value is written between double quotes: in csv when it holds a comma, a quote or a
+// line break; in json always; in tsv never, as the directory's fields hold no control character.
+bool formatQuotes(OutputFormat format, std::string_view text);
+// The text as it stands inside a value: quotes doubled for csv, escaped for json.
+void appendFormatInner(std::string& out, OutputFormat format, std::string_view text);
+// The whole value, quotes and all.
+std::string formatValue(OutputFormat format, std::string_view text);
+void appendFormatValue(std::string& out, OutputFormat format, std::string_view text);
