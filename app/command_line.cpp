@@ -190,6 +190,20 @@ std::optional<std::string> readPaths(const ParsedOptions& parsed,
     return std::nullopt;
 }
 
+// The refusal of an option given with neither --count nor --check: it names every option the
+// one given goes with.
+std::string withoutItsMode(const std::string& name) {
+    for (const char* shared : {"format", "no-header", "output", "directory"}) {
+        if (name == shared)
+            return "--" + name + " needs --count or --check.";
+    }
+    for (const char* italyOnly : {"sex", "born", "abroad"}) {
+        if (name == italyOnly)
+            return "--" + name + " needs --count and --population italy.";
+    }
+    return "--" + name + " needs --count.";
+}
+
 // Fills options from a parse that has --check; the reason when an option does not go with it.
 std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
     for (const GivenOption& option : parsed.given) {
@@ -285,7 +299,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     const bool check = given(parsed, "check") != nullptr;
     if (!parsed.positional.empty() && !check) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) + ".";
+        result.text = "unexpected argument " + quotedValue(parsed.positional.front()) +
+                      ": arguments are tax codes, and need --check.";
         return result;
     }
     if (given(parsed, "help")) {
@@ -319,7 +334,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!given(parsed, "count")) {
         result.action = CommandLine::Action::Refuse;
-        result.text = "--" + parsed.given.front().name + " needs --count.";
+        result.text = withoutItsMode(parsed.given.front().name);
         return result;
     }
     if (auto refused = readBulkOptions(parsed, result.bulk)) {

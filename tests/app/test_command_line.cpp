@@ -42,12 +42,14 @@ void TestCommandLine::actions_data() {
                              << "unknown option 'bogus'.";
     QTest::newRow("-bogus") << QStringList{"-bogus"} << int(Action::Refuse)
                             << "unknown option 'bogus'.";
-    QTest::newRow("a word") << QStringList{"word"} << int(Action::Refuse)
-                            << "unexpected argument 'word'.";
+    QTest::newRow("a word")
+        << QStringList{"word"} << int(Action::Refuse)
+        << "unexpected argument 'word': arguments are tax codes, and need --check.";
     QTest::newRow("--version=1") << QStringList{"--version=1"} << int(Action::Refuse)
                                  << "unexpected value after '--version'.";
-    QTest::newRow("-- ends the options") << QStringList{"--", "--count", "5"} << int(Action::Refuse)
-                                         << "unexpected argument '--count'.";
+    QTest::newRow("-- ends the options")
+        << QStringList{"--", "--count", "5"} << int(Action::Refuse)
+        << "unexpected argument '--count': arguments are tax codes, and need --check.";
     QTest::newRow("a value may start with a dash")
         << QStringList{"--count", "5", "--output", "-x.csv"} << int(Action::Bulk) << "";
 }
@@ -132,8 +134,17 @@ void TestCommandLine::bulkRefusals_data() {
                               << "--format must be csv, tsv, json or jsonl, not 'xml'.";
     QTest::newRow("--skip without --count")
         << QStringList{"--skip", "5"} << "--skip needs --count.";
+    // Given with neither mode, an option names every one it goes with.
     QTest::newRow("--no-header without --count")
-        << QStringList{"--no-header"} << "--no-header needs --count.";
+        << QStringList{"--no-header"} << "--no-header needs --count or --check.";
+    QTest::newRow("--format without --count")
+        << QStringList{"--format", "json"} << "--format needs --count or --check.";
+    QTest::newRow("--output without --count")
+        << QStringList{"--output", "o.csv"} << "--output needs --count or --check.";
+    QTest::newRow("--directory without --count")
+        << QStringList{"--directory", "d.mdb"} << "--directory needs --count or --check.";
+    QTest::newRow("--population without --count")
+        << QStringList{"--population", "italy"} << "--population needs --count.";
     QTest::newRow("--unique without --count")
         << QStringList{"--unique"} << "--unique needs --count.";
     QTest::newRow("twice") << QStringList{"--count", "5", "--seed", "1", "--seed", "2"}
@@ -157,7 +168,10 @@ void TestCommandLine::bulkRefusals_data() {
             << QStringList{"--count", "5", "--population", "window", option, value}
             << QString(option) + " needs --population italy.";
     }
-    QTest::newRow("--sex without --count") << QStringList{"--sex", "F"} << "--sex needs --count.";
+    QTest::newRow("--sex without --count")
+        << QStringList{"--sex", "F"} << "--sex needs --count and --population italy.";
+    QTest::newRow("--born without --count")
+        << QStringList{"--born", "1950-1960"} << "--born needs --count and --population italy.";
     for (const char* sex : {"f", "X", "", "MF"})
         QTest::addRow("--sex '%s'", sex)
             << QStringList{"--count", "5", "--population", "italy", "--sex", sex}

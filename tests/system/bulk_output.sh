@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a bulk run writes: the same bytes for the same seed whatever the threads, shards that
 # concatenate to the single run at awkward boundaries (also made by GNU parallel), the persons
-# the README's definition of seeds and blocks gives, with and without the places' lives in the
+# the definition of seeds and blocks in docs/bulk.md gives, with and without the places' lives in the
 # directory, well-formed formats, UTF-8 under any locale, and no widget library loaded.
 #   bulk_output.sh PROGRAM DIRECTORY REFERENCE PLACES_TSV
 set -uo pipefail
@@ -76,12 +76,12 @@ pass "a json shard is an array of the persons it names"
 check_sequence() { # SEED SKIP COUNT
     run --count "$3" --skip "$2" --seed "$1" --no-header >"$work/sequence.csv"
     /usr/bin/python3 "$reference" sequence "$directory" "$1" "$2" "$work/sequence.csv" "$places" ||
-        fail "persons $2 to $(($2 + $3 - 1)) of seed $1 differ from the README's definition"
+        fail "persons $2 to $(($2 + $3 - 1)) of seed $1 differ from the definition in docs/bulk.md"
 }
 check_sequence 0 0 2000
 check_sequence 18446744073709551615 4090 12
 check_sequence 7 $((1000000000000000 - 4096 + 13)) 8
-pass "persons as the README defines them, those the rule replaced too, across blocks, near 10^15"
+pass "persons as docs/bulk.md defines them, those the rule replaced too, across blocks, near 10^15"
 
 run --count 5 --skip 1000000000000000 --seed 5 >"$work/far.csv"
 [[ $(wc -l <"$work/far.csv") == 6 ]] || fail "--skip 10^15 --count 5: $(wc -l <"$work/far.csv") lines"

@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""An independent reading of the bulk output, written from the README and the tax code standard.
+"""An independent reading of the bulk output, written from docs/bulk.md and the tax code standard.
 
   bulk_reference.py rows DIRECTORY CSV [PLACES]
       Checks every row of a CSV run: the header, the pools, the date, the birthplace against the
       directory and the letter pairs that reach it, the mobile, the address and the tax code;
       with PLACES (data/places.tsv), also that the birthplace existed on the birth date.
   bulk_reference.py sequence DIRECTORY SEED SKIP CSV [PLACES]
-      Makes the persons SKIP, SKIP + 1, ... of SEED from the README's definition of blocks and
+      Makes the persons SKIP, SKIP + 1, ... of SEED from docs/bulk.md's definition of blocks and
       seeds and compares them with the rows of a CSV run (--no-header). With PLACES, persons are
       made by the rule of a directory that holds the places' lives, without it by that of one
       that does not.
@@ -115,7 +115,7 @@ def existed(lives, code, date):
     return any(begin <= day < end for begin, end in lives.get(code.strip(" "), []))
 
 
-# --- Seeds and blocks, as the README defines them --------------------------------------------
+# --- Seeds and blocks, as docs/bulk.md defines them ------------------------------------------
 MASK = (1 << 64) - 1
 GOLDEN = 0x9E3779B97F4A7C15
 

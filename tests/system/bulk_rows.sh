@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # 200,000 persons of a bulk run, each checked on its own against the tax code standard, the
 # directory, the places' lives (every birthplace existed on the birth date) and the pools, then
-# loaded into SQLite with .import --csv as the README shows.
+# loaded into SQLite with .import --csv as docs/databases.md shows.
 #   bulk_rows.sh PROGRAM DIRECTORY REFERENCE PLACES_TSV
 set -uo pipefail
 program=$1 directory=$2 reference=$3 places=$4
@@ -15,7 +15,7 @@ timeout 60 "$program" --directory "$directory" --count 200000 --seed 41 >"$work/
 /usr/bin/python3 "$reference" rows "$directory" "$work/persons.csv" "$places" ||
     fail "a row is wrong"
 
-# The README's commands, with the file names of this test.
+# The commands of docs/databases.md, with the file names of this test.
 sqlite3 "$work/persons.db" <<EOF || fail "sqlite3 .import failed"
 CREATE TABLE persons (surname TEXT, given_name TEXT, birth_date DATE, sex TEXT, birthplace TEXT,
   province TEXT, cadastral_code TEXT, mobile TEXT, address TEXT, tax_code TEXT);

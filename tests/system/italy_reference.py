@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""An independent reading of the persons of --population italy, from the README, data/ and the tax
+"""An independent reading of the persons of --population italy, from docs/bulk.md, data/ and the tax
 code standard: nothing of the program is called or copied.
 
   italy_reference.py DATA_DIR CSV [--women P] [--abroad P] [--born FROM-TO] [--tolerance SIGMAS]
@@ -94,7 +94,7 @@ class Data:
         for place in self.places:
             self.lives.setdefault(place["code"], []).append(place)
         population = {row["code"]: int(row["population"]) for row in tsv(f"{folder}/population.tsv")}
-        # The README: a municipality without a figure weighs the median figure, rounded down.
+        # docs/bulk.md: a municipality without a figure weighs the median figure, rounded down.
         median = int(statistics.median(population.values()))
         for place in self.places:
             place["weight"] = population.get(place["code"], median) if place["kind"] == "C" else 1
