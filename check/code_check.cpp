@@ -1,5 +1,7 @@
 #include "check/code_check.h"
 
+#include "check/line_reader.h"
+#include "check/row_reader.h"
 #include "core/printable.h"
 #include "directory/check_places.h"
 #include "output/record_text.h"
@@ -47,93 +49,6 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// The columns of a header line, by their names; -1 for a column it lacks.
-struct Columns {
-    char delimiter = ',';
-    bool quotes = true; // csv
-    int taxCode = -1;
-    int surname = -1;
-    int givenName = -1;
-    int birthDate = -1;
-    int sex = -1;
-    int cadastralCode = -1;
-};
-
-// Splits one line into fields: tsv by tabs alone, csv by commas with RFC 4180 quotes (a quote
-// left open takes the rest of the line).
-void splitRow(std::string_view line, const Columns& columns, std::vector<std::string>& fields) {
-    std::size_t count = 0;
-    std::size_t at = 0;
-    for (;;) {
-        if (count == fields.size())
-            fields.emplace_back();
-        std::string& field = fields[count++];
-        field.clear();
-        if (columns.quotes && at < line.size() && line[at] == '"') {
-            ++at;
-            while (at < line.size()) {
-                if (line[at] == '"') {
-                    if (at + 1 < line.size() && line[at + 1] == '"') {
-                        field += '"';
-                        at += 2;
-                        continue;
-                    }
-                    ++at;
-                    break;
-                }
-                field += line[at++];
-            }
-        }
-        const std::size_t end = std::min(line.find(columns.delimiter, at), line.size());
-        field.append(line.substr(at, end - at));
-        if (end == line.size())
-            break;
-        at = end + 1;
-    }
-    fields.resize(count);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// A header line is one that names a column tax_code (case-blind, spaces around it allowed); tabs
-// make it tsv, else it is csv. A UTF-8 byte order mark before it is passed over.
-std::optional<Columns> readHeader(std::string_view line) {
-    if (line.size() > MaxCodeInput)
-        return std::nullopt;
-    if (line.substr(0, 3) == "\xEF\xBB\xBF")
-        line.remove_prefix(3);
-    Columns columns;
-    if (line.find('\t') != std::string_view::npos) {
-        columns.delimiter = '\t';
-        columns.quotes = false;
-    }
-    std::vector<std::string> names;
-    splitRow(line, columns, names);
-    const std::pair<std::string_view, int*> known[] = {{"tax_code", &columns.taxCode},
-                                                       {"surname", &columns.surname},
-                                                       {"given_name", &columns.givenName},
-                                                       {"birth_date", &columns.birthDate},
-                                                       {"sex", &columns.sex},
-                                                       {"cadastral_code", &columns.cadastralCode}};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        for (const auto& [name, index] : known) {
-            if (*index < 0 && sameName(trimCode(names[i]), name))
-                *index = static_cast<int>(i);
-        }
-    }
-    if (columns.taxCode < 0)
-        return std::nullopt;
-    return columns;
-}
-
 // One run of checks, its records gathered and written in large pieces.
 class Checking {
 public:
@@ -150,24 +65,13 @@ public:
         add(input, check);
     }
 
-    void row(std::string_view line, const Columns& columns) {
-        if (line.size() > MaxCodeInput) {
-            // Too long to be read as a row: its code is the line.
-            add(line, checkTaxCode(line, today_, places_));
-            return;
-        }
-        splitRow(line, columns, fields_);
-        const auto at = [&](int index) -> std::optional<std::string_view> {
-            if (index < 0)
-                return std::nullopt;
-            const auto i = static_cast<std::size_t>(index);
-            return i < fields_.size() ? std::string_view(fields_[i]) : std::string_view();
-        };
-        const std::string_view taxCode = *at(columns.taxCode);
+    void row(const RowReader& row) {
+        const std::string_view taxCode = *row.field(RowColumn::TaxCode);
         CodeCheck check = checkTaxCode(taxCode, today_, places_);
         compareFields(check,
-                      RowFields{at(columns.surname), at(columns.givenName), at(columns.birthDate),
-                                at(columns.sex), at(columns.cadastralCode)});
+                      RowFields{row.field(RowColumn::Surname), row.field(RowColumn::GivenName),
+                                row.field(RowColumn::BirthDate), row.field(RowColumn::Sex),
+                                row.field(RowColumn::CadastralCode)});
         add(taxCode, check);
     }
 
@@ -209,7 +113,6 @@ private:
     CheckWriter writer_;
     bool interactive_;
     std::string out_;
-    std::vector<std::string> fields_;
     bool anyInvalid_ = false;
     int writeError_ = 0;
 };
@@ -217,10 +120,9 @@ private:
 } // namespace
 
 void appendCodeAsRead(std::string& out, std::string_view input) {
-    std::string_view text = trimCode(input);
     const bool tooLong = input.size() > MaxCodeInput;
-    if (tooLong)
-        text = text.substr(0, ShownOfTooLong);
+    // Of a line too long to be a code, its start as it is, spaces and all.
+    const std::string_view text = tooLong ? input.substr(0, ShownOfTooLong) : trimCode(input);
     bool plain = text.size() <= 16;
     for (std::size_t i = 0; plain && i < text.size(); ++i)
         plain = isAlnum(text[i]);
@@ -234,7 +136,7 @@ void appendCodeAsRead(std::string& out, std::string_view input) {
     std::string upperText(text);
     for (char& c : upperText)
         c = upper(c);
-    out += printable(upperText);
+    out += visible(upperText);
     if (tooLong)
         out += "...";
 }
@@ -336,67 +238,6 @@ void CheckWriter::record(std::string& out, std::string_view input, const CodeChe
                                            : "}\n";
 }
 
-bool LineReader::fill() {
-    if (start_ == end_) {
-        start_ = end_ = 0;
-    } else if (start_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
-        end_ -= start_;
-        start_ = 0;
-    }
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            error_ = errno;
-        eof_ = true;
-        return false;
-    }
-}
-
-std::optional<std::string_view> LineReader::next() {
-    const auto clip = [](std::string_view line) {
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        return line.substr(0, MaxCodeInput + 1);
-    };
-    for (;;) {
-        const char* begin = buffer_.data() + start_;
-        const std::size_t have = end_ - start_;
-        if (const void* found = std::memchr(begin, '\n', have)) {
-            const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-            start_ += length + 1;
-            return clip(std::string_view(begin, length));
-        }
-        if (have > MaxCodeInput + 1) {
-            // Too long already: keep its start and pass over the rest, however long.
-            longLine_.assign(begin, MaxCodeInput + 1);
-            start_ = end_;
-            while (fill()) {
-                const char* data = buffer_.data();
-                if (const void* found = std::memchr(data, '\n', end_)) {
-                    start_ = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
-                    return std::string_view(longLine_);
-                }
-                start_ = end_;
-            }
-            return std::string_view(longLine_);
-        }
-        if (eof_) {
-            if (have == 0)
-                return std::nullopt;
-            start_ = end_;
-            return clip(std::string_view(begin, have));
-        }
-        fill();
-    }
-}
-
 std::optional<DateValue> checkToday() {
     if (const char* given = std::getenv("LARVANTO_TODAY"))
         return ReadIsoDate(given);
@@ -429,19 +270,26 @@ int runCheck(const CheckOptions& options, const std::string& programFolder) {
         }
         return checking.finish(options);
     }
-    LineReader lines(STDIN_FILENO);
-    std::optional<std::string_view> line = lines.next();
-    const std::optional<Columns> columns = line ? readHeader(*line) : std::nullopt;
-    if (columns)
-        line = lines.next();
-    for (; line && checking.ok(); line = lines.next()) {
-        if (columns)
-            checking.row(*line, *columns);
-        else
+    InputBlocks input(STDIN_FILENO);
+    input.skipByteOrderMark();
+    LineReader lines(input);
+    const std::optional<std::string_view> first = lines.next(MaxHeaderBytes);
+    const std::optional<RowColumns> columns = first ? readHeader(*first) : std::nullopt;
+    if (columns && first->size() > MaxHeaderBytes)
+        return checking.abandon(options, "the header line of standard input is longer than " +
+                                             std::to_string(MaxHeaderBytes >> 20) + " MiB");
+    if (columns) {
+        RowReader rows(input, *columns);
+        while (checking.ok() && rows.next())
+            checking.row(rows);
+    } else if (first) {
+        checking.code(*first);
+        for (auto line = lines.next(MaxCodeInput); line && checking.ok();
+             line = lines.next(MaxCodeInput))
             checking.code(*line);
     }
-    if (lines.error() != 0)
+    if (input.error() != 0)
         return checking.abandon(options, std::string("cannot read standard input: ") +
-                                             std::strerror(lines.error()));
+                                             std::strerror(input.error()));
     return checking.finish(options);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output/output_format.h"
 #include "core/taxcode_check.h"
+#include "output/output_format.h"
 
 #include <functional>
 #include <optional>
@@ -44,39 +44,20 @@ private:
     std::string scratch_;
 };
 
-// The code as the check read it, for the output: without the spaces around it, a-z as A-Z,
-// anything that is not printable UTF-8 as \xNN; of a code over MaxCodeInput bytes, its first
-// 32 bytes and "...".
+// The code as the check read it, for the output: without the spaces around it (trimCode), a-z
+// as A-Z, anything that is not printable UTF-8 and any character that shows nothing (a no-break
+// or zero-width space) as \xNN; of a code over MaxCodeInput bytes, its first 32 bytes, spaces
+// included, and "...".
 void appendCodeAsRead(std::string& out, std::string_view input);
-
-// The lines of a file read in blocks: each line without its LF and a CR before it, cut after
-// MaxCodeInput + 1 bytes so that a longer one is still known for too long. Any bytes, NUL and
-// invalid UTF-8 included; a last line without LF counts.
-class LineReader {
-public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    // The next line, or nullopt at the end; errno is then the read's error, 0 at the end of file.
-    std::optional<std::string_view> next();
-    int error() const { return error_; }
-
-private:
-    bool fill();
-
-    int fd_;
-    std::vector<char> buffer_ = std::vector<char>(1 << 20);
-    std::size_t start_ = 0;
-    std::size_t end_ = 0;
-    bool eof_ = false;
-    int error_ = 0;
-    std::string longLine_;
-};
 
 // Checks the codes the options ask for and writes a record for each. Returns the exit status:
 // 0 when every code is valid, 1 when one is not, or, with a one-line message on standard error,
-// when the directory cannot be used, the day LARVANTO_TODAY gives is no date, or the output
-// cannot be written. Standard input that starts with a csv or tsv header line holding tax_code is
-// read as rows: each row's surname, given_name, birth_date, sex and cadastral_code (those of the
-// columns it has) are held against its tax_code.
+// when the directory cannot be used, the day LARVANTO_TODAY gives is no date, standard input
+// cannot be read or starts with a header over MaxHeaderBytes, or the output cannot be written.
+// Standard input that starts with a csv or tsv header line holding tax_code (a byte order mark
+// before it passed over) is read as rows (RowReader): each row's surname, given_name,
+// birth_date, sex and cadastral_code (those of the columns it has) are held against its
+// tax_code; any other is read as lines (LineReader), one code each.
 int runCheck(const CheckOptions& options, const std::string& programFolder);
 
 // LARVANTO_TODAY (YYYY-MM-DD) when set, for tests; else the local date. nullopt for a

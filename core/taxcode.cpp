@@ -2,6 +2,7 @@
 
 #include "core/ascii_case.h"
 #include "core/decimal_text.h"
+#include "core/unicode_tables.h"
 
 #include <algorithm>
 #include <array>
@@ -236,20 +237,16 @@ std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view No
 }
 
 std::u16string plainAccents(std::u16string_view name) {
-    // Latin-1's accented vowels, each row one plain vowel in capitals and then in small letters.
-    constexpr std::u16string_view kAccentate[] = {u"AÀÁÂÃÄÅ", u"EÈÉÊË", u"IÌÍÎÏ", u"OÒÓÔÕÖ",
-                                                  u"UÙÚÛÜ",   u"aàáâãäå", u"eèéêë", u"iìíîï",
-                                                  u"oòóôõö",  u"uùúûü"};
+    constexpr auto& letters = unicode_tables::LatinBaseLetters;
     std::u16string plain(name);
     for (char16_t& c : plain) {
-        if (c < 0xC0 || c > 0xFF)
+        if (c < letters[0].letter)
             continue;
-        for (const std::u16string_view row : kAccentate) {
-            if (row.find(c, 1) != std::u16string_view::npos) {
-                c = row[0];
-                break;
-            }
-        }
+        const auto* found = std::lower_bound(std::begin(letters), std::end(letters), c,
+                                             [](const unicode_tables::BaseLetter& entry,
+                                                char16_t unit) { return entry.letter < unit; });
+        if (found != std::end(letters) && found->letter == c)
+            c = static_cast<char16_t>(found->base);
     }
     return plain;
 }

@@ -13,10 +13,11 @@ std::u16string CalcoloCodFis(std::u16string_view Cognome, std::u16string_view No
                              const DateValue& DataNascita, std::u16string_view Sesso,
                              std::u16string_view Provincia);
 
-// A name as the registry reads it for the tax code: an accented vowel counts as its plain vowel
-// (Noè as Noe, Nicolò as Nicolo), in either case; every other unit stays. CalcoloCodFis itself, as
-// the window's procedure, counts only the letters A to Z and skips the rest, so a name with
-// accents goes through this first.
+// A name as the registry reads it for the tax code: a Latin letter with a diacritic counts as its
+// base letter (Noè as Noe, Nicolò as Nicolo, Ștefan as Stefan, Łukasz as Lukasz, Muñoz as Munoz),
+// in either case, by the table of core/unicode_tables.h; every other unit stays. CalcoloCodFis
+// itself, as the window's procedure, counts only the letters A to Z and skips the rest, so a name
+// with accents goes through this first.
 std::u16string plainAccents(std::u16string_view name);
 
 // The check letter of a code from its first 15 units (fewer count as past the end, more are not

@@ -62,8 +62,8 @@ CodeFault readForm(std::string_view text, CodeCheck& check) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = upper(text[i]);
         check.code[i] = c;
-        const bool fits = (DigitPlaces >> i & 1u) != 0 ? isDigit(c) || omocodeDigit(c) >= 0
-                                                       : isLetter(c);
+        const bool fits =
+            (DigitPlaces >> i & 1u) != 0 ? isDigit(c) || omocodeDigit(c) >= 0 : isLetter(c);
         if (!fits)
             return CodeFault::Character;
     }
@@ -134,10 +134,39 @@ std::string_view faultWord(CodeFault fault) {
 }
 
 std::string_view trimCode(std::string_view input) {
-    const auto first = input.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return input.substr(first, input.find_last_not_of(" \t") - first + 1);
+    // The no-break spaces, as a spreadsheet or a web page pads a value with them.
+    constexpr std::string_view noBreak = "\xC2\xA0";
+    constexpr std::string_view narrowNoBreak = "\xE2\x80\xAF";
+    // Most codes have nothing around them.
+    const auto plainFront = [](char c) {
+        return c != ' ' && c != '\t' && c != '\xC2' && c != '\xE2';
+    };
+    const auto plainBack = [](char c) {
+        return c != ' ' && c != '\t' && c != '\xA0' && c != '\xAF';
+    };
+    if (!input.empty() && plainFront(input.front()) && plainBack(input.back()))
+        return input;
+    for (;;) {
+        if (!input.empty() && (input.front() == ' ' || input.front() == '\t'))
+            input.remove_prefix(1);
+        else if (input.starts_with(noBreak))
+            input.remove_prefix(noBreak.size());
+        else if (input.starts_with(narrowNoBreak))
+            input.remove_prefix(narrowNoBreak.size());
+        else
+            break;
+    }
+    for (;;) {
+        if (!input.empty() && (input.back() == ' ' || input.back() == '\t'))
+            input.remove_suffix(1);
+        else if (input.ends_with(noBreak))
+            input.remove_suffix(noBreak.size());
+        else if (input.ends_with(narrowNoBreak))
+            input.remove_suffix(narrowNoBreak.size());
+        else
+            break;
+    }
+    return input;
 }
 
 CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
@@ -183,10 +212,13 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
             if (places.existedOn(check.placeCode(), date))
                 check.dates[static_cast<std::size_t>(existed++)] = date;
         }
-        if (existed == 0)
+        if (existed == 0) {
             check.fault = CodeFault::PlaceDate;
-        else
+        } else {
             check.dateCount = existed;
+            check.place = places.placeOn(check.placeCode(),
+                                         check.dates[static_cast<std::size_t>(existed - 1)]);
+        }
     }
     // A plain code's own check letter is the one computed for the plain code.
     const char expected = check.level == 0 ? check.plain[15] : checkLetterOf(check.code);

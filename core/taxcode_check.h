@@ -13,7 +13,7 @@
 enum class CodeFault : std::uint8_t {
     None,      // valid
     TooLong,   // too-long: more than MaxCodeInput bytes, spaces included
-    Length,    // length: not 16 characters once the spaces around it are taken off
+    Length,    // length: not 16 characters once the spaces around it are taken off (trimCode)
     Character, // character: a character that cannot stand where it stands (an omocode letter
                // left of a digit place that still holds a digit is one)
     Month,     // month: the 9th character names no month
@@ -35,7 +35,8 @@ std::string_view faultWord(CodeFault fault);
 
 inline constexpr std::size_t MaxCodeInput = 1024;
 
-// The code without the spaces and tabs around it; what the check reads.
+// The code without the spaces, tabs and no-break spaces (U+00A0, U+202F) around it; what the
+// check reads.
 std::string_view trimCode(std::string_view input);
 
 // What a register of places says of a cadastral code. The check asks through this, so that it
@@ -53,6 +54,12 @@ public:
     virtual std::optional<Place> find(std::string_view code) const = 0;
     // Whether the place of the code existed on date. Asked only of a code that find knows.
     virtual bool existedOn(std::string_view code, const DateValue& date) const = 0;
+    // The place of the code as it was on date, where its name or province changed from one
+    // period of its life to the next: that of the period that held date; where none did, find's.
+    // Asked only of a code that find knows.
+    virtual std::optional<Place> placeOn(std::string_view code, const DateValue&) const {
+        return find(code);
+    }
 };
 
 // What a code says, as far as its first fault lets it be read.
@@ -68,6 +75,7 @@ struct CodeCheck {
     // which the place existed. With the fault place-date, those the place did not reach.
     std::array<DateValue, 2> dates{};
     int dateCount = 0;
+    // As it was on the later of those dates, when the place existed on one.
     std::optional<PlaceRegister::Place> place;
 
     std::string_view placeCode() const { return {plain.data() + 11, 4}; }

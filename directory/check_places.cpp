@@ -22,23 +22,28 @@ int CheckPlaces::slotOf(std::string_view code) {
 }
 
 CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records)
-    : entryOf_(Slots, -1) {
-    // By code, then begin: a code's rows come together, its latest last.
+    : rangeOf_(Slots) {
     for (const larvanto::PlaceLives::Record& record : records) {
         const int slot = slotOf(record.code);
         // The reader takes only codes of a capital letter and three digits.
+        if (slot >= 0)
+            ++rangeOf_[static_cast<std::size_t>(slot)].count;
+    }
+    std::int32_t first = 0;
+    for (Range& range : rangeOf_) {
+        range.first = first;
+        first += range.count;
+        range.count = 0;
+    }
+    periods_.resize(static_cast<std::size_t>(first));
+    // The records come by code, then begin, so each code's periods stay by begin.
+    for (const larvanto::PlaceLives::Record& record : records) {
+        const int slot = slotOf(record.code);
         if (slot < 0)
             continue;
-        int& entry = entryOf_[static_cast<std::size_t>(slot)];
-        if (entry < 0) {
-            entry = static_cast<int>(entries_.size());
-            entries_.emplace_back();
-        }
-        Entry& place = entries_[static_cast<std::size_t>(entry)];
-        place.name = record.name;
-        place.province = record.province;
-        place.state = record.kind == 'S';
-        place.spans.push_back(record.days);
+        Range& range = rangeOf_[static_cast<std::size_t>(slot)];
+        periods_[static_cast<std::size_t>(range.first + range.count++)] = {
+            record.days, record.name, record.province, record.kind == 'S'};
     }
 }
 
@@ -58,24 +63,39 @@ std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path
     return CheckPlaces(*records.value());
 }
 
-std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {
+std::span<const CheckPlaces::Period> CheckPlaces::periodsOf(std::string_view code) const {
     const int slot = slotOf(code);
-    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
-    if (entry < 0)
+    if (slot < 0)
+        return {};
+    const Range range = rangeOf_[static_cast<std::size_t>(slot)];
+    return {periods_.data() + range.first, static_cast<std::size_t>(range.count)};
+}
+
+std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) const {
+    const std::span<const Period> periods = periodsOf(code);
+    if (periods.empty())
         return std::nullopt;
-    const Entry& e = entries_[static_cast<std::size_t>(entry)];
-    return Place{e.name, e.province, e.state};
+    return placeOf(periods.back());
 }
 
 bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const {
-    const int slot = slotOf(code);
-    const int entry = slot < 0 ? -1 : entryOf_[static_cast<std::size_t>(slot)];
-    if (entry < 0)
-        return false;
     const std::int32_t day = DayKey(date);
-    for (const larvanto::PlaceLives::Span& span : entries_[static_cast<std::size_t>(entry)].spans) {
-        if (span.holds(day))
+    for (const Period& period : periodsOf(code)) {
+        if (period.days.holds(day))
             return true;
     }
     return false;
+}
+
+std::optional<PlaceRegister::Place> CheckPlaces::placeOn(std::string_view code,
+                                                         const DateValue& date) const {
+    const std::span<const Period> periods = periodsOf(code);
+    if (periods.empty())
+        return std::nullopt;
+    const std::int32_t day = DayKey(date);
+    for (const Period& period : periods) {
+        if (period.days.holds(day))
+            return placeOf(period);
+    }
+    return placeOf(periods.back());
 }

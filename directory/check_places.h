@@ -3,13 +3,16 @@
 #include "core/taxcode_check.h"
 #include "directory/place_lives.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
-// The places of a directory file as the tax code check asks for them: the days of each, its name
-// and province (of a code with several rows, those of its latest), from one read of table Places,
-// found by a table indexed by the code's letter and digits.
+// The places of a directory file as the tax code check asks for them: the periods of each code,
+// one a row of table Places, with the days, the name and the province of each (find gives the
+// latest's), from one read of the table, found by a table indexed by the code's letter and
+// digits.
 class CheckPlaces : public PlaceRegister {
 public:
     explicit CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records);
@@ -20,18 +23,28 @@ public:
 
     std::optional<Place> find(std::string_view code) const override;
     bool existedOn(std::string_view code, const DateValue& date) const override;
+    std::optional<Place> placeOn(std::string_view code, const DateValue& date) const override;
 
 private:
-    struct Entry {
+    struct Period {
+        larvanto::PlaceLives::Span days;
         std::string name;
         std::string province;
         bool state = false;
-        std::vector<larvanto::PlaceLives::Span> spans;
     };
-
     // -1 for a code of no place.
     static int slotOf(std::string_view code);
+    // The periods of code, by begin; empty for a code of no place.
+    std::span<const Period> periodsOf(std::string_view code) const;
+    static Place placeOf(const Period& period) {
+        return {period.name, period.province, period.state};
+    }
 
-    std::vector<int> entryOf_; // by slotOf
-    std::vector<Entry> entries_;
+    // Each code's periods side by side, for the few cache lines a lookup touches.
+    std::vector<Period> periods_;
+    struct Range {
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+    };
+    std::vector<Range> rangeOf_; // by slotOf
 };

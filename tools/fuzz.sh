@@ -20,6 +20,7 @@ targets=(
     "directory_audit 10000000"
     "command_line 1000000"
     "taxcode_check 1000000"
+    "check_input 1000000"
 )
 
 runs=""

@@ -73,6 +73,9 @@ private slots:
     void larvantosOwnRows();
     void aFileOfOnesOwn();
     void hugeOrBinaryInput();
+    void unusualButValidInput_data();
+    void unusualButValidInput();
+    void thePeriodOfTheBirthDate();
     void noPlacesLives();
 
 private:
@@ -191,6 +194,107 @@ void TestCheckRun::hugeOrBinaryInput() {
     QVERIFY2(json.out.contains("\"tax_code\":\"" + QByteArray("\\\\x00").repeated(32) +
                                "...\",\"result\":\"too-long\""),
              json.out.left(400).constData());
+}
+
+void TestCheckRun::unusualButValidInput_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray rossi = "RSSMRC77C05H501S\tvalid\tM\t1977-03-05\tRoma\tRM\tH501\t0\t"
+                             "RSSMRC77C05H501S\n";
+    const auto valid = [](const QByteArray& code) {
+        return code + "\tvalid\tM\t1977-03-05\tRoma\tRM\tH501\t0\t" + code + "\n";
+    };
+    QByteArrayList wide;
+    for (int i = 0; i < 70; ++i)
+        wide << "column_with_a_long_name_" + QByteArray::number(i);
+    wide[50] = "tax_code";
+    wide[3] = "sex";
+    QByteArrayList man(70, "x");
+    man[50] = "RSSMRC77C05H501S";
+    man[3] = "M";
+    QByteArrayList woman = man;
+    woman[3] = "F";
+    QTest::newRow("a header of 70 columns over 1 KiB")
+        << wide.join(',') + "\r\n" + man.join(',') + "\r\n" + woman.join(',') + "\r\n"
+        << 1
+        << rossi + "RSSMRC77C05H501S\tsex\tM\t1977-03-05\tRoma\tRM\tH501\t0\tRSSMRC77C05H501S\n"
+        << QByteArray();
+    QTest::newRow("a row over 1 KiB: its code still found")
+        << "note,tax_code\n" + QByteArray(5000, 'n') + ",RSSMRC77C05H501S\n"
+        << 0 << rossi << QByteArray();
+    QTest::newRow("a header over 1 MiB is refused")
+        << "tax_code," + QByteArray(2 << 20, 'x') + "\nRSSMRC77C05H501S\n"
+        << 1 << QByteArray()
+        << QByteArray("larvanto: the header line of standard input is longer than 1 MiB\n");
+    QTest::newRow("a first line over 1 MiB that is no header is a code too long")
+        << QByteArray(2 << 20, 'x') + "\nRSSMRC77C05H501S\n"
+        << 1 << QByteArray(32, 'X') + "...\ttoo-long\t\t\t\t\t\t\t\n" + rossi << QByteArray();
+    QTest::newRow("csv: a line break in quotes is part of its record")
+        << QByteArray("note,tax_code\r\n\"two\r\nlines\",RSSMRC77C05H501S\r\n\"x\ny\",,\r\n") << 1
+        << rossi + "\tlength\t\t\t\t\t\t\t\n"
+        << QByteArray();
+    QTest::newRow("a byte order mark before the first code")
+        << QByteArray("\xEF\xBB\xBFRSSMRC77C05H501S\nRSSMRC77C05H501S\n") << 0 << rossi + rossi
+        << QByteArray();
+    QTest::newRow("no-break spaces around a code are spaces")
+        << QByteArray("\xC2\xA0RSSMRC77C05H501S\xC2\xA0\n") << 0 << rossi << QByteArray();
+    QTest::newRow("invisible characters in a code are shown")
+        << QByteArray("RSSMRC77C05H501S\xE2\x80\x8B\n\xE2\x81\xA0RSSMRC77C05H501S\n") << 1
+        << QByteArray("RSSMRC77C05H501S\\xe2\\x80\\x8b\tlength\t\t\t\t\t\t\t\n"
+                      "\\xe2\\x81\\xa0RSSMRC77C05H501S\tlength\t\t\t\t\t\t\t\n")
+        << QByteArray();
+    QTest::newRow("too-long: the line's first 32 bytes")
+        << "   " + QByteArray(2000, 'a') + "\n" + QByteArray(1500, ' ') + "\n"
+        << 1
+        << "   " + QByteArray(29, 'A') + "...\ttoo-long\t\t\t\t\t\t\t\n" + QByteArray(32, ' ') +
+               "...\ttoo-long\t\t\t\t\t\t\t\n"
+        << QByteArray();
+    QTest::newRow("letters with diacritics beyond Latin-1 count as their letter")
+        << QByteArray("surname,given_name,tax_code\n"
+                      "L\xC4\x83,Marco,LAXMRC77C05H501J\n"
+                      "Mu\xC3\xB1oz,Jos\xC3\xA9,MNZJSO77C05H501V\n"
+                      "Dvo\xC5\x99\xC3\xA1k,\xC5\x81ukasz,DVRLSZ77C05H501Q\n"
+                      "\xC8\x98tef\xC4\x83nescu,Pavel,STFPVL77C05H501M\n")
+        << 0
+        << valid("LAXMRC77C05H501J") + valid("MNZJSO77C05H501V") + valid("DVRLSZ77C05H501Q") +
+               valid("STFPVL77C05H501M")
+        << QByteArray();
+}
+
+// Input that is valid though unusual: each is read as the user means it.
+void TestCheckRun::unusualButValidInput() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const Run run = larvanto(check(), input);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.status, status);
+}
+
+// A code whose municipality changed its name and province: each birth date gets the period that
+// holds it, and a code of two centuries the period of the later.
+void TestCheckRun::thePeriodOfTheBirthDate() {
+    const QString renamed = dir_.filePath("renamed.mdb");
+    QStringList statements = directory.mid(0, 4);
+    statements << "INSERT INTO Places VALUES "
+                  "('B999', 'C', 'Vecchia', 'AA', '1861-03-17', '1950-01-01'), "
+                  "('B999', 'C', 'Nuova', 'BB', '1950-01-01', '9999-12-31')";
+    QVERIFY(makeDatabase(renamed, statements));
+    const Run run = larvanto({"--check", "--directory", renamed, "--no-header", "RSSMRC40C05B999J",
+                              "RSSMRC60C05B999P", "RSSMRC20C05B999F"});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, QByteArray("RSSMRC40C05B999J\tvalid\tM\t1940-03-05\tVecchia\tAA\tB999\t0\t"
+                                 "RSSMRC40C05B999J\n"
+                                 "RSSMRC60C05B999P\tvalid\tM\t1960-03-05\tNuova\tBB\tB999\t0\t"
+                                 "RSSMRC60C05B999P\n"
+                                 "RSSMRC20C05B999F\tvalid\tM\t1920-03-05 2020-03-05\tNuova\tBB\t"
+                                 "B999\t0\tRSSMRC20C05B999F\n"));
+    QCOMPARE(run.status, 0);
 }
 
 void TestCheckRun::noPlacesLives() {

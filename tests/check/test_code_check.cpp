@@ -1,4 +1,6 @@
 #include "check/code_check.h"
+#include "check/line_reader.h"
+#include "check/row_reader.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -34,6 +36,29 @@ QByteArray records(OutputFormat format, bool header, const QList<QByteArray>& co
     return QByteArray::fromStdString(out);
 }
 
+// A file that holds bytes, open for reading, as standard input would be.
+class InputFile {
+public:
+    explicit InputFile(const QByteArray& bytes) {
+        if (!file_.open() || file_.write(bytes) != bytes.size() || !file_.flush())
+            return;
+        fd_ = ::open(QFile::encodeName(file_.fileName()).constData(), O_RDONLY);
+    }
+    ~InputFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    QTemporaryFile file_;
+    int fd_ = -1;
+};
+
+QByteArray bytesOf(std::string_view text) {
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
 } // namespace
 
 class TestCodeCheck : public QObject {
@@ -46,6 +71,10 @@ private slots:
     void codeAsRead();
     void lines_data();
     void lines();
+    void header_data();
+    void header();
+    void rows_data();
+    void rows();
 };
 
 void TestCodeCheck::formats_data() {
@@ -114,6 +143,30 @@ void TestCodeCheck::codeAsRead_data() {
     QTest::newRow("UTF-8 kept, only a-z upper-cased")
         << QByteArray("caf\xc3\xa9") << QByteArray("CAF\xc3\xa9");
     QTest::newRow("too long: its start") << QByteArray(2000, 'a') << QByteArray(32, 'A') + "...";
+    QTest::newRow("too long: its first 32 bytes, spaces and all")
+        << "  " + QByteArray(2000, 'a') + "  "
+        << "  " + QByteArray(30, 'A') + "...";
+    QTest::newRow("too long: spaces alone") << QByteArray(2000, ' ') << QByteArray(32, ' ') + "...";
+    QTest::newRow("too long: cut in a character")
+        << QByteArray(31, 'a') + QByteArray("\xc3\xa8").repeated(1000)
+        << QByteArray(31, 'A') + "\\xc3...";
+    QTest::newRow("no-break spaces around are spaces")
+        << QByteArray("\xc2\xa0RSSMRC77C05H501S\xe2\x80\xaf \xc2\xa0")
+        << QByteArray("RSSMRC77C05H501S");
+    QTest::newRow("a no-break space inside is shown") << QByteArray("RSSMRC77\xc2\xa0"
+                                                                    "C05H501S")
+                                                      << QByteArray("RSSMRC77\\xc2\\xa0C05H501S");
+    QTest::newRow("a zero-width space, a word joiner, a soft hyphen")
+        << QByteArray("RSSMRC77C05H501S\xe2\x80\x8b \xe2\x81\xa0\xc2\xad")
+        << QByteArray("RSSMRC77C05H501S\\xe2\\x80\\x8b \\xe2\\x81\\xa0\\xc2\\xad");
+    QTest::newRow("a variation selector: a mark that shows nothing")
+        << QByteArray("RSSMRC77C05H501S\xef\xb8\x8f")
+        << QByteArray("RSSMRC77C05H501S\\xef\\xb8\\x8f");
+    QTest::newRow("a byte order mark inside, an ideographic space")
+        << QByteArray("\xef\xbb\xbf"
+                      "A\xe3\x80\x80"
+                      "B")
+        << QByteArray("\\xef\\xbb\\xbfA\\xe3\\x80\\x80B");
 }
 
 void TestCodeCheck::codeAsRead() {
@@ -145,24 +198,115 @@ void TestCodeCheck::lines_data() {
         << QByteArray(5000, 'x') + "\r\nB" << QList<QByteArray>{cut, "B"};
 }
 
-// The reader over a real file, in its own blocks of 1 MiB.
+// The reader over a real file, in its own blocks of 1 MiB and in tiny ones.
 void TestCodeCheck::lines() {
     QFETCH(QByteArray, input);
     QFETCH(QList<QByteArray>, expected);
-    QTemporaryFile file;
-    QVERIFY(file.open());
-    QCOMPARE(file.write(input), input.size());
-    QVERIFY(file.flush());
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY);
-    QVERIFY(fd >= 0);
-    LineReader reader(fd);
-    QList<QByteArray> got;
-    while (const auto line = reader.next())
-        got << QByteArray(line->data(), qsizetype(line->size()));
-    ::close(fd);
-    QCOMPARE(reader.error(), 0);
-    QCOMPARE(got.size(), expected.size());
-    QCOMPARE(got, expected);
+    for (const std::size_t blockBytes : {InputBlocks::BlockBytes, std::size_t(5)}) {
+        const InputFile file(input);
+        QVERIFY(file.fd() >= 0);
+        InputBlocks blocks(file.fd(), blockBytes);
+        LineReader reader(blocks);
+        QList<QByteArray> got;
+        while (const auto line = reader.next(MaxCodeInput))
+            got << bytesOf(*line);
+        QCOMPARE(blocks.error(), 0);
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got, expected);
+    }
+}
+
+void TestCodeCheck::header_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QList<int>>("index"); // of tax_code, surname, given_name, birth_date, sex,
+                                           // cadastral_code; an empty list: no header
+    QByteArrayList wide;
+    for (int i = 0; i < 70; ++i)
+        wide << "a_rather_long_column_name_" + QByteArray::number(i);
+    wide[50] = "tax_code";
+    wide[3] = " Surname ";
+    const QByteArray wideLine = wide.join(',');
+    QVERIFY(wideLine.size() > qsizetype(MaxCodeInput));
+    QTest::newRow("larvanto's own csv")
+        << QByteArray("surname,given_name,birth_date,sex,birthplace,province,cadastral_code,"
+                      "mobile,address,tax_code")
+        << QList<int>{9, 0, 1, 2, 3, 6};
+    QTest::newRow("tsv of one's own, any case")
+        << QByteArray("Sex\tnote\tTAX_CODE") << QList<int>{2, -1, -1, -1, 0, -1};
+    QTest::newRow("a wide csv: 70 columns over 1 KiB")
+        << wideLine << QList<int>{50, 3, -1, -1, -1, -1};
+    QTest::newRow("a name in quotes")
+        << QByteArray("\"tax_code\",\"a, b\"") << QList<int>{0, -1, -1, -1, -1, -1};
+    QTest::newRow("a code is no header") << QByteArray("RSSMRC77C05H501S") << QList<int>{};
+    QTest::newRow("cut past 1 MiB: the name it was cut in is not read")
+        << "x," + QByteArray(MaxHeaderBytes, 'y') + "tax_code" << QList<int>{};
+}
+
+void TestCodeCheck::header() {
+    QFETCH(QByteArray, line);
+    QFETCH(QList<int>, index);
+    const std::optional<RowColumns> columns =
+        readHeader(std::string_view(line.constData(), std::size_t(line.size())));
+    QCOMPARE(columns.has_value(), !index.isEmpty());
+    if (columns)
+        QCOMPARE(QList<int>(columns->index.begin(), columns->index.end()), index);
+}
+
+void TestCodeCheck::rows_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QByteArrayList>("expected"); // each row's tax_code, a space, its surname
+
+    const QByteArray csv = "surname,tax_code";
+    const QByteArray tsv = "surname\ttax_code";
+    QTest::newRow("csv rows, CR LF, no line end at the end")
+        << csv << QByteArray("Rossi,A\r\nBianchi,B\r\n\r\nVerdi,C")
+        << QByteArrayList{"A Rossi", "B Bianchi", " ", "C Verdi"};
+    QTest::newRow("csv: a line break in quotes is part of the field")
+        << csv << QByteArray("\"De\nLuca\",A\n\"x\r\n\",B\r\n")
+        << QByteArrayList{"A De\nLuca", "B x\r\n"};
+    QTest::newRow("csv: quotes doubled, text after the closing quote, a short row")
+        << csv << QByteArray("\"a\"\"b\"c,\"A,1\"\nonly\n") << QByteArrayList{"A,1 a\"bc", " only"};
+    QTest::newRow("csv: a CR in quotes before the line end is the field's")
+        << csv << QByteArray("\"a\r\",A\nb,\"B\r\"\r\n") << QByteArrayList{"A a\r", "B\r b"};
+    QTest::newRow("csv: a quote left open takes the rest")
+        << csv << QByteArray("\"open,A\nB,C\n") << QByteArrayList{" open,A\nB,C\n"};
+    QTest::newRow("tsv: quotes are text, a comma too")
+        << tsv << QByteArray("\"a\tB,C\r\nx\ty\n") << QByteArrayList{"B,C \"a", "y x"};
+    QTest::newRow("a row of 3 MiB: its code found after a long field")
+        << csv << "\"" + QByteArray(3 << 20, 'x') + "\",A\nb,B\n"
+        << QByteArrayList{"A " + QByteArray(RowReader::MaxRowFieldBytes, 'x'), "B b"};
+    QTest::newRow("a code of 2 KiB: cut after 1,025 bytes")
+        << csv << "a," + QByteArray(2048, 'C') + "\r\nb,B\n"
+        << QByteArrayList{QByteArray(MaxCodeInput + 1, 'C') + " a", "B b"};
+    QTest::newRow("a code of 1,024 bytes and a CR") << csv << "a," + QByteArray(1024, 'C') + "\r\n"
+                                                    << QByteArrayList{QByteArray(1024, 'C') + " a"};
+}
+
+// The reader over a real file after its header line, in its own blocks of 1 MiB and in tiny
+// ones.
+void TestCodeCheck::rows() {
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, rows);
+    QFETCH(QByteArrayList, expected);
+    const auto columns =
+        readHeader(std::string_view(header.constData(), std::size_t(header.size())));
+    QVERIFY(columns);
+    // Blocks of 5 bytes put a block's end inside every field, quote and line end.
+    for (const std::size_t blockBytes : {InputBlocks::BlockBytes, std::size_t(5)}) {
+        const InputFile file(rows);
+        QVERIFY(file.fd() >= 0);
+        InputBlocks blocks(file.fd(), blockBytes);
+        RowReader reader(blocks, *columns);
+        QByteArrayList got;
+        while (reader.next())
+            got << bytesOf(*reader.field(RowColumn::TaxCode)) + " " +
+                       bytesOf(*reader.field(RowColumn::Surname));
+        QCOMPARE(blocks.error(), 0);
+        QVERIFY(!reader.field(RowColumn::Sex));
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got, expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCodeCheck)

@@ -127,10 +127,10 @@ void TestTaxCode::workedResults() {
     QCOMPARE(codice.size(), 11 + provincia.size() + 1);
 }
 
-// The forms of names that the tax code's rules treat specially, as the registry reads them: an
-// accented vowel counts as its plain vowel (plainAccents), apostrophes and spaces are skipped, short
-// names are padded with X, and a given name of four or more consonants takes the first, third and
-// fourth.
+// The forms of names that the tax code's rules treat specially, as the registry reads them: a
+// letter with a diacritic counts as its base letter (plainAccents), apostrophes and spaces are
+// skipped, short names are padded with X, and a given name of four or more consonants takes the
+// first, third and fourth.
 void TestTaxCode::registryForms_data() {
     addCodeColumns();
 
@@ -188,6 +188,33 @@ void TestTaxCode::registryForms_data() {
         << "Oè" << 1990 << 8 << 20 << "F"
         << "Z118"
         << "DEXOEX90M60Z118R";
+    QTest::newRow("Ștefănescu Ionuț: Romanian comma below and breve")
+        << "Ștefănescu"
+        << "Ionuț" << 1990 << 1 << 1 << "M"
+        << "Z129"
+        << "STFNTI90A01Z129T";
+    QTest::newRow("Muñoz Íñigo: a tilde on a consonant") << "Muñoz"
+                                                         << "Íñigo" << 1985 << 8 << 20 << "M"
+                                                         << "Z131"
+                                                         << "MNZNGI85M20Z131H";
+    QTest::newRow("Wałęsa Paweł: Polish l with stroke, o gonek")
+        << "Wałęsa"
+        << "Paweł" << 1988 << 5 << 15 << "M"
+        << "Z127"
+        << "WLSPWL88E15Z127F";
+    QTest::newRow("Dvořáková Kateřina: Czech caron, woman") << "Dvořáková"
+                                                            << "Kateřina" << 1970 << 2 << 5 << "F"
+                                                            << "Z156"
+                                                            << "DVRKRN70B45Z156Q";
+    QTest::newRow("Yıldız Işık: Turkish dotless i") << "Yıldız"
+                                                    << "Işık" << 1980 << 4 << 10 << "M"
+                                                    << "Z243"
+                                                    << "YLDSKI80D10Z243J";
+    QTest::newRow("Đurić Željko: Croatian d with stroke, capitals")
+        << "ĐURIĆ"
+        << "ŽELJKO" << 1975 << 6 << 5 << "M"
+        << "Z149"
+        << "DRCZJK75H05Z149F";
 }
 
 void TestTaxCode::registryForms() {

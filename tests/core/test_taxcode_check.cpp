@@ -231,6 +231,12 @@ void TestTaxCodeCheck::rowFields_data() {
     row("cadastral code", rossi, {"Rossi", "Marco", "1977-03-05", "M", "F205"}, "cadastral-code");
     row("the first field that differs", rossi, {"Rossi", "Mario", "1977-03-05", "F", "H501"},
         "given-name");
+    row("letters beyond Latin-1 count as their letter: Romanian breve", "LAXMRC77C05H501J",
+        {"Lă", "Marco", "-", "-", "-"}, "valid");
+    row("letters beyond Latin-1: the breve's letter is not the X of a short name",
+        "LXXMRC77C05H501G", {"Lă", "Marco", "-", "-", "-"}, "surname");
+    row("a tilde on a consonant, Polish l with stroke", "MNZLSZ77C05H501I",
+        {"Muñoz", "Łukasz", "-", "-", "-"}, "valid");
     row("the code's own fault comes first", "RSSMRC77C05H501T",
         {"Bianchi", "Marco", "1977-03-05", "M", "H501"}, "check");
 }
