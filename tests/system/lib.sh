@@ -94,11 +94,18 @@ describe_windows() {
     for w in $shown; do printf ' "%s"' "$(xdotool getwindowname "$w")"; done
 }
 
-# await_window WHAT REGEX: prints the id of the program's window titled REGEX once it is mapped.
+# await_window WHAT REGEX: prints the id of the program's window titled REGEX once it is mapped,
+# waiting up to 10 s. The search is tried again rather than left to --sync: Debian 12's xdotool
+# ends a search with BadWindow when any window goes away while it looks (xdotool#334), such as
+# the window of the program run just before.
 await_window() {
-    local what=$1 regex=$2 id
-    id=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$app" --name "$regex" \
-        2>/dev/null | head -n 1) || true
+    local what=$1 regex=$2 id='' i
+    for ((i = 0; i < 200; i++)); do
+        id=$(xdotool search --all --onlyvisible --pid "$app" --name "$regex" 2>/dev/null |
+            head -n 1) || true
+        [[ -z $id ]] || break
+        sleep 0.05
+    done
     [[ -n $id ]] || fail "$what (title matching $regex) did not appear within 10 s;$(
         describe_windows)"
     echo "$id"
