@@ -61,12 +61,18 @@ const std::vector<OptionEntry>& optionTable() {
          "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
         {{"population"},
          "P",
-         "window (the default): the window's persons; italy: women and men of all Italy, "
-         "born in any municipality of their time or abroad, with real names."},
+         "window (the default): the window's persons; italy: Italy's residents of today, "
+         "born in any municipality of their time or abroad, with the names of their "
+         "generation."},
         {{"sex"}, "M|F", "With --population italy: men only or women only (default: both)."},
         {{"born"},
          "FROM-TO",
-         "With --population italy: birth years, 1900 to this year (default 1940-2000)."},
+         "With --population italy: birth years, 1900 to this year (default: all of today's "
+         "residents)."},
+        {{"age"},
+         "MIN-MAX",
+         "With --population italy: ages on today's date, 0 to " + std::to_string(OldestAge) +
+             " (default: all of today's residents)."},
         {{"abroad"},
          "PERCENT",
          "With --population italy: the share born abroad, 0 to 100 (default: Italy's)."},
@@ -74,7 +80,11 @@ const std::vector<OptionEntry>& optionTable() {
          nullptr,
          "Check the tax codes given after the options, or one a line on standard input, and "
          "write a record for each (tsv unless --format says otherwise); --format, --no-header, "
-         "--output and --directory go with it."},
+         "--output, --directory and --strict go with it."},
+        {{"strict"},
+         nullptr,
+         "With --check: a code that is valid but irregular (any note) is not valid; its first "
+         "note is its reason."},
     };
     return table;
 }
@@ -197,6 +207,8 @@ std::string withoutItsMode(const std::string& name) {
         if (name == shared)
             return "--" + name + " needs --count or --check.";
     }
+    if (name == "strict")
+        return "--strict needs --check.";
     for (const char* italyOnly : {"sex", "born", "abroad"}) {
         if (name == italyOnly)
             return "--" + name + " needs --count and --population italy.";
@@ -207,8 +219,8 @@ std::string withoutItsMode(const std::string& name) {
 // Fills options from a parse that has --check; the reason when an option does not go with it.
 std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
     for (const GivenOption& option : parsed.given) {
-        for (const char* other :
-             {"count", "seed", "skip", "jobs", "unique", "population", "sex", "born", "abroad"}) {
+        for (const char* other : {"count", "seed", "skip", "jobs", "unique", "population", "sex",
+                                  "born", "age", "abroad"}) {
             if (option.name == other)
                 return "--" + option.name + " does not go with --check.";
         }
@@ -216,6 +228,7 @@ std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOp
     if (auto refused = readFormat(parsed, options.format))
         return refused;
     options.header = !given(parsed, "no-header");
+    options.strict = given(parsed, "strict") != nullptr;
     options.codes = parsed.positional;
     return readPaths(parsed, options.output, options.directory);
 }
@@ -254,7 +267,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
                    ".";
         options.population = *value;
     }
-    for (const char* name : {"sex", "born", "abroad"}) {
+    for (const char* name : {"sex", "born", "age", "abroad"}) {
         if (given(parsed, name) && options.population != Population::Italy)
             return std::string("--") + name + " needs --population italy.";
     }
@@ -269,8 +282,13 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         if (!range)
             return "--born needs two years FROM-TO from 1900 to " + std::to_string(thisYear) +
                    ", FROM not after TO, not " + quotedValue(born->value) + ".";
-        options.bornFrom = range->from;
-        options.bornTo = range->to;
+        options.born = range;
+    }
+    if (const GivenOption* age = given(parsed, "age")) {
+        options.age = parseAgeRange(age->value);
+        if (!options.age)
+            return "--age needs two ages MIN-MAX from 0 to " + std::to_string(OldestAge) +
+                   ", MIN not above MAX, not " + quotedValue(age->value) + ".";
     }
     if (const GivenOption* abroad = given(parsed, "abroad")) {
         options.abroad = parsePercent(abroad->value);
@@ -335,6 +353,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!given(parsed, "count")) {
         result.action = CommandLine::Action::Refuse;
         result.text = withoutItsMode(parsed.given.front().name);
+        return result;
+    }
+    if (given(parsed, "strict")) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = "--strict needs --check.";
         return result;
     }
     if (auto refused = readBulkOptions(parsed, result.bulk)) {

@@ -1,43 +1,89 @@
 #include "app/display.h"
 
+#include "core/printable.h"
+
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string_view>
 
 namespace {
 
-bool isSet(const char* name) {
+constexpr const char* NoSession =
+    "the window needs an X11 or Wayland session (set DISPLAY or WAYLAND_DISPLAY)";
+
+const char* valueOf(const char* name) {
     const char* value = std::getenv(name);
-    return value && *value;
+    return value && *value ? value : nullptr;
+}
+
+// Why xcb cannot start, or empty.
+std::string whyNotX(const XServerProbe& answers) {
+    const char* display = valueOf("DISPLAY");
+    if (!display)
+        return NoSession;
+    if (!answers(display))
+        return "no X server answers at DISPLAY=" + printable(display) +
+               ", or it refuses this user (the window needs an X11 or Wayland session)";
+    return {};
 }
 
 // Qt tries the platforms of a ";"-separated list in turn; arguments after a ":" are options.
-bool platformCanStart(std::string_view platform) {
+bool platformCanStart(std::string_view platform, const XServerProbe& answers) {
     platform = platform.substr(0, platform.find(':'));
     if (platform == "xcb")
-        return isSet("DISPLAY");
+        return whyNotX(answers).empty();
     if (platform.starts_with("wayland"))
-        return isSet("WAYLAND_DISPLAY");
+        return valueOf("WAYLAND_DISPLAY") != nullptr;
     return !platform.empty();
 }
 
 } // namespace
 
-std::optional<std::string> missingDisplay() {
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    if (!chosen || !*chosen) {
-        if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
+bool xServerAnswers(const std::string& display) {
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb)
+        return true;
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool answered = true;
+    if (connect && hasError && disconnect) {
+        void* connection = connect(display.c_str(), nullptr);
+        answered = connection && hasError(connection) == 0;
+        // xcb_connect hands back an error object, never null, that xcb_disconnect frees too.
+        if (connection)
+            disconnect(connection);
+    }
+    dlclose(xcb);
+    return answered;
+}
+
+std::optional<std::string> missingDisplay(const XServerProbe& answers) {
+    const char* chosen = valueOf("QT_QPA_PLATFORM");
+    std::string why;
+    if (!chosen) {
+        if (valueOf("WAYLAND_DISPLAY"))
+            return std::nullopt;
+        why = whyNotX(answers);
+        if (why.empty())
             return std::nullopt;
     } else {
         std::string_view platforms(chosen);
         for (;;) {
             const auto end = platforms.find(';');
-            if (platformCanStart(platforms.substr(0, end)))
+            if (platformCanStart(platforms.substr(0, end), answers))
                 return std::nullopt;
             if (end == std::string_view::npos)
                 break;
             platforms.remove_prefix(end + 1);
         }
+        why = whyNotX(answers);
+        if (why.empty())
+            why = NoSession;
     }
-    return std::string("larvanto: no display found: the window needs an X11 or Wayland session "
-                       "(set DISPLAY or WAYLAND_DISPLAY)");
+    return "larvanto: no display found: " + why;
 }

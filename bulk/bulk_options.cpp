@@ -44,6 +44,18 @@ std::optional<YearRange> parseYearRange(std::string_view text, int lastYear) {
     return YearRange{static_cast<int>(*from), static_cast<int>(*to)};
 }
 
+std::optional<AgeRange> parseAgeRange(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const NumberRange ages{0, OldestAge};
+    const auto youngest = parseInRange(text.substr(0, dash), ages);
+    const auto oldest = parseInRange(text.substr(dash + 1), ages);
+    if (!youngest || !oldest || *youngest > *oldest || text.size() - dash - 1 > 3 || dash > 3)
+        return std::nullopt;
+    return AgeRange{static_cast<int>(*youngest), static_cast<int>(*oldest)};
+}
+
 DateValue today() {
     const time_t now = time(nullptr);
     struct tm local {};

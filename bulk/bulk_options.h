@@ -27,6 +27,16 @@ enum class Population { Window, Italy };
 
 inline constexpr int FirstBirthYear = 1900;
 
+struct YearRange {
+    int from = 0;
+    int to = 0;
+};
+struct AgeRange {
+    int youngest = 0;
+    int oldest = 0;
+};
+inline constexpr int OldestAge = 150;
+
 // What a run that makes persons in bulk was asked for. Paths are the raw bytes of the command line.
 struct BulkOptions {
     std::uint64_t count = 0;
@@ -42,8 +52,9 @@ struct BulkOptions {
     // For Population::Italy only.
     Population population = Population::Window;
     std::optional<char> sex; // 'M' or 'F'; both when unset
-    int bornFrom = 1940;
-    int bornTo = 2000;
+    // Birth years and ages on today's date, inclusive; all of the residents' when unset.
+    std::optional<YearRange> born;
+    std::optional<AgeRange> age;
     std::optional<std::uint32_t> abroad; // millionths; the default share when unset
 };
 
@@ -53,12 +64,10 @@ std::optional<std::uint64_t> parseInRange(std::string_view text, NumberRange ran
 std::string rangeText(NumberRange range);
 std::optional<Population> parsePopulation(std::string_view text);
 
-struct YearRange {
-    int from = 0;
-    int to = 0;
-};
 // "FROM-TO", two years of four digits from FirstBirthYear to lastYear, FROM not after TO.
 std::optional<YearRange> parseYearRange(std::string_view text, int lastYear);
+// "MIN-MAX", two whole numbers from 0 to OldestAge, MIN not above MAX.
+std::optional<AgeRange> parseAgeRange(std::string_view text);
 
 // The day it is here, by the local clock: the last day a person of the population italy may be
 // born on.

@@ -1,14 +1,14 @@
 #include "bulk/bulk_run.h"
 
-#include "generator/birthplace_source.h"
-#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+#include "core/civil_days.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_shares.h"
+#include "generator/italy_source.h"
 #include "output/progress_line.h"
 #include "output/read_files.h"
 #include "output/run_output.h"
-#include "core/civil_days.h"
-#include "generator/italy_shares.h"
 
 #include <sys/random.h>
 
@@ -42,11 +42,20 @@ int fail(const std::string& message) {
 ItalySettings italySettings(const BulkOptions& options) {
     const ItalyShares& shares = defaultItalyShares();
     ItalySettings settings;
-    settings.women = !options.sex ? shares.women : *options.sex == 'F' ? ShareScale : 0;
     settings.abroad = options.abroad.value_or(shares.abroad);
-    settings.firstDay = DaysFromCivil(options.bornFrom, 1, 1);
+    settings.sameRegion = shares.sameRegion;
+    BirthRange& births = settings.births;
+    births.women = options.sex != 'M';
+    births.men = options.sex != 'F';
+    births.today = DaysFromCivil(today());
+    const YearRange years = options.born.value_or(YearRange{FirstBirthYear, today().year});
+    births.firstDay = DaysFromCivil(years.from, 1, 1);
     // Nobody is born after today.
-    settings.lastDay = std::min(DaysFromCivil(options.bornTo, 12, 31), DaysFromCivil(today()));
+    births.lastDay = std::min(DaysFromCivil(years.to, 12, 31), births.today);
+    if (options.age) {
+        births.youngest = options.age->youngest;
+        births.oldest = options.age->oldest;
+    }
     return settings;
 }
 
@@ -54,7 +63,7 @@ ItalySettings italySettings(const BulkOptions& options) {
 // output the options name; returns the exit status. With --unique, the run's set of codes is
 // made first, so a run it cannot hold is refused before anything is written.
 int writeRun(const BulkOptions& options, const std::string& prologue, const std::string& epilogue,
-             const std::function<bool(const WriteBytes&, UniqueCodes*)>& stream) {
+             const std::function<TasksEnd(const WriteBytes&, UniqueCodes*)>& stream) {
     std::optional<UniqueCodes> unique;
     if (options.unique) {
         auto made = UniqueCodes::forRun(options.count);
@@ -69,22 +78,32 @@ int writeRun(const BulkOptions& options, const std::string& prologue, const std:
     OutputTarget& target = std::get<OutputTarget>(opened);
 
     ProgressLine progress(options.count, ProgressLine::wanted(target.fd()));
-    int writeError = target.write(prologue);
-    if (writeError == 0) {
-        stream(
-            [&](std::uint64_t done, std::string_view bytes) {
-                writeError = target.write(bytes);
-                progress.update(done);
-                return writeError == 0;
-            },
-            unique ? &*unique : nullptr);
-    }
+    // The prologue goes with the first persons: a run that fails before them writes nothing.
+    int writeError = 0;
+    bool begun = false;
+    const auto begin = [&] {
+        begun = true;
+        writeError = target.write(prologue);
+        return writeError == 0;
+    };
+    const TasksEnd end = stream(
+        [&](std::uint64_t done, std::string_view bytes) {
+            if (!begun && !begin())
+                return false;
+            writeError = target.write(bytes);
+            progress.update(done);
+            return writeError == 0;
+        },
+        unique ? &*unique : nullptr);
     const bool uniqueFailed = unique && !unique->failure().empty();
-    if (writeError == 0 && !uniqueFailed)
+    const bool failed = uniqueFailed || !end.failure.empty();
+    if (writeError == 0 && !failed && (begun || begin()))
         writeError = target.write(epilogue);
     progress.finish();
 
-    const std::string closed = closeRunOutput(target, options.output, writeError, !uniqueFailed);
+    const std::string closed = closeRunOutput(target, options.output, writeError, !failed);
+    if (!end.failure.empty())
+        return fail(end.failure);
     if (uniqueFailed)
         return fail(unique->failure());
     return closed.empty() ? 0 : fail(closed);
@@ -94,11 +113,9 @@ int writeRun(const BulkOptions& options, const std::string& prologue, const std:
 
 int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const std::string directory = options.directory.value_or(programFolder + "/Comuni.mdb");
-    const std::vector<ReadFile> read = filesReadBy(directory);
-    if (const ReadFile* clash = outputAmong(options.output, read))
-        return fail("cannot write " +
-                    (options.output ? printable(*options.output) : std::string("standard output")) +
-                    ": it is " + clash->what);
+    if (const std::string clash = outputClash(options.output, filesReadBy(directory, false));
+        !clash.empty())
+        return fail(clash);
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};
     const int jobs = options.jobs.value_or(availableJobs());

@@ -6,9 +6,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,6 +39,10 @@ private:
     sigset_t previous_;
 };
 
+std::string noMemory() {
+    return std::string("cannot have the memory for the run: ") + std::strerror(ENOMEM);
+}
+
 } // namespace
 
 void TaskBytes::reserve(std::size_t capacity) {
@@ -60,15 +67,12 @@ void TaskBytes::append(std::string_view bytes) {
     size_ += bytes.size();
 }
 
-bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const MakeTask& make,
-                 const WriteTask& write) {
+TasksEnd makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const MakeTask& make,
+                     const WriteTask& write) {
     if (tasks == 0)
-        return true;
+        return {true, {}};
     const auto threads = static_cast<std::size_t>(
         std::min<std::uint64_t>(tasks, static_cast<std::uint64_t>(std::max(jobs, 1))));
-    // Room for half again as many tasks as threads: a maker that the system holds back for a
-    // while then stalls the others only after they have run that far ahead.
-    std::vector<Slot> slots(threads + (threads + 1) / 2 + 1);
 
     std::mutex mutex;
     std::condition_variable madeOne;
@@ -76,25 +80,71 @@ bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const M
     std::uint64_t nextTask = 0; // the next task a thread takes
     std::uint64_t written = 0;  // tasks written so far
     bool stopping = false;
+    bool released = false; // all makers may take tasks; until then only the first
+    std::string failure;   // the first, under mutex
     std::atomic<bool> stop{false};
+    std::vector<Slot> slots;
+    std::vector<std::thread> makers;
 
-    const auto worker = [&] {
+    const auto fail = [&](std::string why) {
+        const std::lock_guard lock(mutex);
+        if (failure.empty())
+            failure = std::move(why);
+        stopping = true;
+        stop.store(true, std::memory_order_relaxed);
+    };
+    // However the run ends, no maker outlives it.
+    const auto joinMakers = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wroteOne.notify_all();
+        for (std::thread& maker : makers)
+            maker.join();
+        makers.clear();
+    };
+    struct Joiner {
+        const decltype(joinMakers)& join;
+        ~Joiner() { join(); }
+    } const joiner{joinMakers};
+
+    try {
+        // Room for half again as many tasks as threads: a maker that the system holds back for a
+        // while then stalls the others only after they have run that far ahead. Pages never
+        // written take no memory, so having them all now costs only address space.
+        slots = std::vector<Slot>(threads + (threads + 1) / 2 + 1);
+        for (Slot& slot : slots)
+            slot.bytes.reserve(bufferBytes);
+        makers.reserve(threads);
+    } catch (const std::bad_alloc&) {
+        return {false, noMemory()};
+    }
+
+    const auto worker = [&](bool first) {
         for (;;) {
             std::uint64_t task = 0;
             {
                 std::unique_lock lock(mutex);
                 // Slot task % size last held task - size, which must be written by now.
                 wroteOne.wait(lock, [&] {
-                    return stopping || nextTask >= tasks || nextTask < written + slots.size();
+                    return stopping || nextTask >= tasks ||
+                           ((first || released) && nextTask < written + slots.size());
                 });
                 if (stopping || nextTask >= tasks)
                     return;
                 task = nextTask++;
             }
             Slot& slot = slots[task % slots.size()];
-            slot.bytes.clear();
-            slot.bytes.reserve(bufferBytes);
-            make(task, slot.bytes, stop);
+            try {
+                slot.bytes.clear();
+                make(task, slot.bytes, stop);
+            } catch (const std::bad_alloc&) {
+                fail(noMemory());
+                madeOne.notify_all();
+                wroteOne.notify_all();
+                return;
+            }
             {
                 const std::lock_guard lock(mutex);
                 slot.task = task;
@@ -104,38 +154,46 @@ bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const M
         }
     };
 
-    std::vector<std::thread> makers;
-    makers.reserve(threads);
-    const auto startMakers = [&](std::size_t count) {
+    // Every maker now, the rest held until the first task is out: on a busy machine, a crowd of
+    // threads at work would keep the first bytes from this thread for milliseconds.
+    try {
         const SignalsBlocked blocked;
-        while (makers.size() < count)
-            makers.emplace_back(worker);
-    };
-    // One maker until the first task is out: on a busy machine, a crowd of new threads would
-    // keep the first bytes from this thread for milliseconds.
-    startMakers(1);
+        while (makers.size() < threads)
+            makers.emplace_back(worker, makers.empty());
+    } catch (const std::system_error& error) {
+        fail("cannot start a thread: " + error.code().message());
+        return {false, failure};
+    }
 
     bool complete = true;
     for (std::uint64_t task = 0; task < tasks; ++task) {
         Slot& slot = slots[task % slots.size()];
         {
             std::unique_lock lock(mutex);
-            madeOne.wait(lock, [&] { return slot.ready && slot.task == task; });
+            madeOne.wait(lock, [&] { return stopping || (slot.ready && slot.task == task); });
+            if (stopping) {
+                complete = false;
+                break;
+            }
         }
-        const bool goOn = write(task, slot.bytes);
-        if (task == 0 && goOn)
-            startMakers(threads);
+        bool goOn = false;
+        try {
+            goOn = write(task, slot.bytes);
+        } catch (const std::bad_alloc&) {
+            fail(noMemory());
+        }
         {
             const std::lock_guard lock(mutex);
             slot.ready = false;
             written = task + 1;
+            released = true;
             if (!goOn) {
                 stopping = true;
                 stop.store(true, std::memory_order_relaxed);
             }
         }
-        // One slot came free, for one maker; a stop is for all of them.
-        if (goOn)
+        // One slot came free, for one maker; a stop, or the first task out, is for all of them.
+        if (goOn && task > 0)
             wroteOne.notify_one();
         else
             wroteOne.notify_all();
@@ -144,12 +202,6 @@ bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const M
             break;
         }
     }
-    {
-        const std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    wroteOne.notify_all();
-    for (std::thread& maker : makers)
-        maker.join();
-    return complete;
+    joinMakers();
+    return {complete, failure};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,12 +47,22 @@ private:
 // make(task, bytes, stop) fills bytes (empty on entry, with bufferBytes reserved) and should
 // return soon once stop is set. write(task, bytes), in the calling thread, may change the bytes
 // (not their size) before it writes them; it returns false to stop the run: the threads
-// then finish their current task early and no further task is written. Returns true when every
-// task was written. The makers run with the signals of exit_signals blocked, so those signals
-// reach the calling thread alone.
+// then finish their current task early and no further task is written. The makers run with the
+// signals of exit_signals blocked, so those signals reach the calling thread alone.
+//
+// Every thread and every task's room are had before the first task is written, so a system that
+// grants too few threads or too little memory (ulimit -u, ulimit -v, a cgroup's pids.max) is
+// told before anything is out; memory that a task or a write cannot have later ends the run too.
 using MakeTask =
     std::function<void(std::uint64_t task, TaskBytes& bytes, const std::atomic<bool>& stop)>;
 using WriteTask = std::function<bool(std::uint64_t task, TaskBytes& bytes)>;
 
-bool makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const MakeTask& make,
-                 const WriteTask& write);
+struct TasksEnd {
+    bool complete = false; // every task written
+    // A thread or memory that could not be had, as one line ("cannot start a thread: ..."), or
+    // empty. No task is written after it; when it came before the first, none is.
+    std::string failure;
+};
+
+TasksEnd makeInOrder(std::uint64_t tasks, int jobs, std::size_t bufferBytes, const MakeTask& make,
+                     const WriteTask& write);

@@ -95,8 +95,8 @@ void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, RowShape s
 }
 
 template <typename Person, typename Make, typename Row>
-bool streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteBytes& write,
-                UniqueCodes* unique, Make make, Row row) {
+TasksEnd streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteBytes& write,
+                    UniqueCodes* unique, Make make, Row row) {
     const Plan plan{range};
     const std::size_t bufferBytes =
         static_cast<std::size_t>(std::min(range.count, PersonsPerBlock) * shape.rowRoom);
@@ -117,9 +117,9 @@ bool streamRows(const PersonRange& range, RowShape shape, int jobs, const WriteB
 
 } // namespace
 
-bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique) {
+TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                       const PersonFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique) {
     return streamRows<Person>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
@@ -128,9 +128,9 @@ bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
         });
 }
 
-bool streamPersons(const PersonRange& range, const ItalyTables& tables,
-                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique) {
+TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
+                       const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique) {
     return streamRows<ItalyPerson>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },

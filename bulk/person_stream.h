@@ -19,13 +19,13 @@ struct PersonRange {
 // Makes the rows of the range on `jobs` threads, a block of the sequence at a time, and hands
 // them in order to write(done, bytes), done being the persons written once bytes are. write
 // returns false to stop. With unique, each task's codes are given before it is written, and a
-// failure there stops the run too (unique->failure() says why). Returns true when every row was
-// written.
+// failure there stops the run too (unique->failure() says why). Tells whether every row was
+// written, and a thread or memory that could not be had (makeInOrder).
 using WriteBytes = std::function<bool(std::uint64_t done, std::string_view bytes)>;
-bool streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
-                   const PersonFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique = nullptr);
+TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                       const PersonFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique = nullptr);
 // The same for the population italy: the same blocks, each made by its own source.
-bool streamPersons(const PersonRange& range, const ItalyTables& tables,
-                   const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
-                   UniqueCodes* unique = nullptr);
+TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
+                       const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique = nullptr);

@@ -1,33 +1,21 @@
 #include "bulk/unique_codes.h"
 
+#include "bulk/memory_room.h"
 #include "core/omocode.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-std::string gibibytes(double bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f GiB", bytes / (1024.0 * 1024.0 * 1024.0));
-    return text;
-}
-
-} // namespace
-
 std::variant<UniqueCodes, std::string> UniqueCodes::forRun(std::uint64_t persons) {
     const std::uint64_t slots = TaxCodeSet::slotsFor(persons);
     const double bytes = static_cast<double>(slots) * sizeof(std::uint64_t);
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const double memory = pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 0;
     const std::string needs = "--unique needs " + gibibytes(bytes) + " for " +
                               std::to_string(persons) + " persons (10 bytes a person)";
-    if (memory > 0 && bytes > memory)
-        return needs + ", more than this machine's " + gibibytes(memory) + " of memory";
+    // The table's pages are had only as it fills, so a table larger than the room would be
+    // granted now and the run killed once it is far along.
+    if (const std::optional<MemoryRoom> room = memoryRoom(); room && bytes > room->bytes)
+        return needs + ", more than " + room->what;
     auto set = TaxCodeSet::create(slots);
     if (!set)
         return needs + ", which cannot be had: " + std::strerror(ENOMEM);

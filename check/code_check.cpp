@@ -4,8 +4,10 @@
 #include "check/row_reader.h"
 #include "core/printable.h"
 #include "directory/check_places.h"
+#include "output/read_files.h"
 #include "output/record_text.h"
 #include "output/run_output.h"
+#include "output/standard_streams.h"
 
 #include <unistd.h>
 
@@ -55,13 +57,13 @@ public:
     Checking(const CheckOptions& options, const PlaceRegister& places, const DateValue& today,
              OutputTarget& target)
         : places_(places), today_(today), target_(target), writer_(options.format),
-          interactive_(isatty(STDIN_FILENO) == 1) {
+          interactive_(isatty(STDIN_FILENO) == 1), strict_(options.strict) {
         out_.reserve(FlushAt + 4096);
         writer_.prologue(out_, options.header);
     }
 
     void code(std::string_view input) {
-        const CodeCheck check = checkTaxCode(input, today_, places_);
+        CodeCheck check = checkTaxCode(input, today_, places_);
         add(input, check);
     }
 
@@ -93,7 +95,9 @@ public:
     }
 
 private:
-    void add(std::string_view input, const CodeCheck& check) {
+    void add(std::string_view input, CodeCheck& check) {
+        if (strict_)
+            judgeStrictly(check);
         anyInvalid_ = anyInvalid_ || check.fault != CodeFault::None;
         writer_.record(out_, input, check);
         // Someone typing codes sees each record at once.
@@ -112,6 +116,7 @@ private:
     OutputTarget& target_;
     CheckWriter writer_;
     bool interactive_;
+    bool strict_;
     std::string out_;
     bool anyInvalid_ = false;
     int writeError_ = 0;
@@ -200,10 +205,17 @@ void CheckWriter::record(std::string& out, std::string_view input, const CodeChe
     appendCodeAsRead(scratch_, input);
     field(out, 0, scratch_);
     field(out, 1, faultWord(check.fault));
+    if (check.notes == 0) {
+        field(out, 2, {});
+    } else {
+        scratch_.clear();
+        appendNoteWords(scratch_, check.notes);
+        field(out, 2, scratch_);
+    }
     if (check.read)
-        field(out, 2, check.female ? "F" : "M");
+        field(out, 3, check.female ? "F" : "M");
     else
-        absent(out, 2);
+        absent(out, 3);
     if (check.dateCount > 0) {
         char dates[2 * 11];
         char* end = writeDate(dates, check.dates[0]);
@@ -211,27 +223,29 @@ void CheckWriter::record(std::string& out, std::string_view input, const CodeChe
             *end++ = ' ';
             end = writeDate(end, check.dates[1]);
         }
-        field(out, 3, std::string_view(dates, static_cast<std::size_t>(end - dates)));
-    } else {
-        absent(out, 3);
-    }
-    if (check.place) {
-        field(out, 4, check.place->name);
-        field(out, 5, check.place->province);
+        field(out, 4, std::string_view(dates, static_cast<std::size_t>(end - dates)));
     } else {
         absent(out, 4);
+    }
+    if (check.place) {
+        field(out, 5, check.place->name);
+        field(out, 6, check.place->province);
+    } else {
         absent(out, 5);
+        absent(out, 6);
     }
     if (check.read) {
         const char level[1] = {static_cast<char>('0' + check.level)};
-        field(out, 6, check.placeCode());
-        field(out, 7, std::string_view(level, 1), false);
-        field(out, 8, std::string_view(check.plain.data(), check.plain.size()));
+        field(out, 7, check.placeCode());
+        field(out, 8, std::string_view(level, 1), false);
     } else {
-        absent(out, 6);
         absent(out, 7);
         absent(out, 8);
     }
+    if (check.read || check.provisional)
+        field(out, 9, std::string_view(check.plain.data(), check.size()));
+    else
+        absent(out, 9);
     out += format_ == OutputFormat::Csv    ? "\r\n"
            : format_ == OutputFormat::Tsv  ? "\n"
            : format_ == OutputFormat::Json ? "}"
@@ -252,7 +266,14 @@ int runCheck(const CheckOptions& options, const std::string& programFolder) {
     if (!today)
         return fail("LARVANTO_TODAY must be a date YYYY-MM-DD, not '" +
                     printable(std::getenv("LARVANTO_TODAY")) + "'");
-    auto loaded = CheckPlaces::load(options.directory.value_or(programFolder + "/Comuni.mdb"));
+    const std::string directory = options.directory.value_or(programFolder + "/Comuni.mdb");
+    if (const std::string clash =
+            outputClash(options.output, filesReadBy(directory, options.codes.empty()));
+        !clash.empty())
+        return fail(clash);
+    if (options.codes.empty() && standardStreamWasClosed(STDIN_FILENO))
+        return fail("cannot read standard input: it is closed");
+    auto loaded = CheckPlaces::load(directory);
     if (const auto* error = std::get_if<std::string>(&loaded))
         return fail(*error);
     const CheckPlaces& places = std::get<CheckPlaces>(loaded);

@@ -16,16 +16,18 @@ struct CheckOptions {
     bool header = true;
     std::optional<std::string> output;
     std::optional<std::string> directory;
+    bool strict = false; // every note a reason
 };
 
 // The fields of a check's record, in the order of every format: the csv and tsv header, the
 // JSON keys.
-inline constexpr std::string_view CheckFields[] = {"tax_code",       "result",        "sex",
-                                                   "birth_date",     "birthplace",    "province",
-                                                   "cadastral_code", "omocode_level", "plain_code"};
+inline constexpr std::string_view CheckFields[] = {
+    "tax_code",   "result",   "notes",          "sex",           "birth_date",
+    "birthplace", "province", "cadastral_code", "omocode_level", "plain_code"};
 
 // Writes check records as UTF-8: csv (RFC 4180, CR LF), tsv, json (one array) or jsonl. A field
-// the code does not tell is empty, or null in JSON; omocode_level is a number in JSON.
+// the code does not tell is empty, or null in JSON; omocode_level is a number in JSON; notes are
+// words split by spaces, empty (in JSON too) when there are none.
 class CheckWriter {
 public:
     explicit CheckWriter(OutputFormat format) : format_(format) {}
@@ -53,7 +55,8 @@ void appendCodeAsRead(std::string& out, std::string_view input);
 // Checks the codes the options ask for and writes a record for each. Returns the exit status:
 // 0 when every code is valid, 1 when one is not, or, with a one-line message on standard error,
 // when the directory cannot be used, the day LARVANTO_TODAY gives is no date, standard input
-// cannot be read or starts with a header over MaxHeaderBytes, or the output cannot be written.
+// is closed, cannot be read or starts with a header over MaxHeaderBytes, or the output cannot be
+// written or is a file the run reads (outputClash, standard input's file among them).
 // Standard input that starts with a csv or tsv header line holding tax_code (a byte order mark
 // before it passed over) is read as rows (RowReader): each row's surname, given_name,
 // birth_date, sex and cadastral_code (those of the columns it has) are held against its

@@ -4,6 +4,8 @@
 #include "core/taxcode.h"
 #include "core/utf8.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -67,8 +69,8 @@ CodeFault readForm(std::string_view text, CodeCheck& check) {
         if (!fits)
             return CodeFault::Character;
     }
-    // The registry replaces digits from the right: a letter may stand in a digit place only
-    // when every place before it in that order holds one.
+    // The registry replaces digits from the right, but the agency holds any of the 128 forms: a
+    // letter left of a place that still holds its digit is only irregular.
     check.plain = check.code;
     bool digitSeen = false;
     for (const std::size_t place : OmocodePlaces) {
@@ -78,7 +80,7 @@ CodeFault readForm(std::string_view text, CodeCheck& check) {
             continue;
         }
         if (digitSeen)
-            return CodeFault::Character;
+            check.notes |= NoteOmocodeOrder;
         check.plain[place] = static_cast<char>('0' + digit);
         ++check.level;
     }
@@ -93,7 +95,109 @@ CodeFault readForm(std::string_view text, CodeCheck& check) {
     return CodeFault::None;
 }
 
+constexpr std::size_t ProvisionalLength = 11;
+
+bool isProvisionalForm(std::string_view text) {
+    if (text.size() != ProvisionalLength)
+        return false;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// The check digit of a VAT number's first ten digits: those in even places (1-based) doubled,
+// less 9 when over 9, all summed; the digit that brings the sum to a multiple of ten.
+char vatCheckDigit(std::string_view digits) {
+    int sum = 0;
+    for (std::size_t i = 0; i + 1 < ProvisionalLength; ++i) {
+        int digit = digits[i] - '0';
+        if (i % 2 == 1) {
+            digit *= 2;
+            if (digit > 9)
+                digit -= 9;
+        }
+        sum += digit;
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+void checkProvisional(std::string_view text, CodeCheck& check) {
+    check.provisional = true;
+    check.notes = NoteProvisional;
+    std::copy(text.begin(), text.end(), check.code.begin());
+    check.plain = check.code;
+    check.plain[ProvisionalLength - 1] = vatCheckDigit(text);
+    // As a VAT number: seven digits of a serial number that is not 0, three of the office that
+    // gave it (001-100 by province, 120 and 121, 888 and 999 for the agency's own), a check digit.
+    const std::string_view office = text.substr(7, 3);
+    if (text.substr(0, 7) == "0000000")
+        check.fault = CodeFault::Character;
+    else if (!((office >= "001" && office <= "100") || office == "120" || office == "121" ||
+               office == "888" || office == "999"))
+        check.fault = CodeFault::Place;
+    else if (check.plain[ProvisionalLength - 1] != text.back())
+        check.fault = CodeFault::Check;
+}
+
+// Sorts out the dates of the calendar not after today (those dates holds) by what the place was
+// on each; how many of them it existed on.
+int placeDates(CodeCheck& check, const DateValue& today, const PlaceRegister& places) {
+    int existed = 0;
+    check.candidateCount = check.dateCount;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(check.dateCount); ++i) {
+        const DateValue& date = check.dates[i];
+        check.candidates[i] = date;
+        if (places.existedOn(check.placeCode(), date)) {
+            check.placeThen[i] = CodeCheck::PlaceThen::Existed;
+            ++existed;
+        } else {
+            check.placeThen[i] = places.existedAfter(check.placeCode(), date, today)
+                                     ? CodeCheck::PlaceThen::Later
+                                     : CodeCheck::PlaceThen::Ended;
+        }
+    }
+    return existed;
+}
+
+// The dates shown: those on which the place existed, else those before it began.
+void keepDates(CodeCheck& check, CodeCheck::PlaceThen kept) {
+    check.dateCount = 0;
+    for (int i = 0; i < check.candidateCount; ++i) {
+        if (check.placeThen[static_cast<std::size_t>(i)] == kept)
+            check.dates[static_cast<std::size_t>(check.dateCount++)] =
+                check.candidates[static_cast<std::size_t>(i)];
+    }
+}
+
 } // namespace
+
+std::string_view noteWord(CodeNote note) {
+    switch (note) {
+    case NoteOmocodeOrder:
+        return "omocode-order";
+    case NotePlaceLater:
+        return "place-later";
+    case NoteAgencyCode:
+        return "agency-code";
+    case NoteProvisional:
+        return "provisional";
+    }
+    return "?";
+}
+
+void appendNoteWords(std::string& out, std::uint8_t notes) {
+    bool first = true;
+    for (const CodeNote note : CodeNotes) {
+        if ((notes & note) == 0)
+            continue;
+        if (!first)
+            out += ' ';
+        out += noteWord(note);
+        first = false;
+    }
+}
 
 std::string_view faultWord(CodeFault fault) {
     switch (fault) {
@@ -129,6 +233,14 @@ std::string_view faultWord(CodeFault fault) {
         return "sex";
     case CodeFault::CadastralCode:
         return "cadastral-code";
+    case CodeFault::OmocodeOrder:
+        return "omocode-order";
+    case CodeFault::PlaceLater:
+        return "place-later";
+    case CodeFault::AgencyCode:
+        return "agency-code";
+    case CodeFault::Provisional:
+        return "provisional";
     }
     return "?";
 }
@@ -176,7 +288,12 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
         check.fault = CodeFault::TooLong;
         return check;
     }
-    check.fault = readForm(trimCode(input), check);
+    const std::string_view text = trimCode(input);
+    if (isProvisionalForm(text)) {
+        checkProvisional(text, check);
+        return check;
+    }
+    check.fault = readForm(text, check);
     if (check.fault != CodeFault::None)
         return check;
     check.read = true;
@@ -185,40 +302,45 @@ CodeCheck checkTaxCode(std::string_view input, const DateValue& today,
     const int day =
         (check.plain[9] - '0') * 10 + (check.plain[10] - '0') - (check.female ? FemaleDayShift : 0);
     const int year = (check.plain[6] - '0') * 10 + (check.plain[7] - '0');
-    std::array<DateValue, 2> calendar{};
     int inCalendar = 0;
+    int notAfterToday = 0;
     for (const int century : {1900, 2000}) {
         const DateValue date{century + year, month, day};
-        if (IsRealDate(date.year, month, day))
-            calendar[static_cast<std::size_t>(inCalendar++)] = date;
+        if (IsRealDate(date.year, month, day)) {
+            ++inCalendar;
+            if (DayKey(date) <= DayKey(today))
+                check.dates[static_cast<std::size_t>(notAfterToday++)] = date;
+        }
     }
-    for (int i = 0; i < inCalendar; ++i) {
-        const DateValue& date = calendar[static_cast<std::size_t>(i)];
-        if (DayKey(date) <= DayKey(today))
-            check.dates[static_cast<std::size_t>(check.dateCount++)] = date;
-    }
+    check.dateCount = notAfterToday;
 
     check.place = places.find(check.placeCode());
     if (inCalendar == 0) {
         check.fault = CodeFault::Date;
-    } else if (check.dateCount == 0) {
+    } else if (notAfterToday == 0) {
         check.fault = CodeFault::Future;
     } else if (!check.place) {
         check.fault = CodeFault::Place;
     } else {
-        int existed = 0;
-        for (int i = 0; i < check.dateCount; ++i) {
-            const DateValue date = check.dates[static_cast<std::size_t>(i)];
-            if (places.existedOn(check.placeCode(), date))
-                check.dates[static_cast<std::size_t>(existed++)] = date;
-        }
+        if (check.place->agency)
+            check.notes |= NoteAgencyCode;
+        // Usually the place existed on every date, which dates holds already.
+        const int existed = placeDates(check, today, places);
+        if (existed > 0 && existed < check.candidateCount)
+            keepDates(check, CodeCheck::PlaceThen::Existed);
         if (existed == 0) {
-            check.fault = CodeFault::PlaceDate;
-        } else {
-            check.dateCount = existed;
-            check.place = places.placeOn(check.placeCode(),
-                                         check.dates[static_cast<std::size_t>(existed - 1)]);
+            keepDates(check, CodeCheck::PlaceThen::Later);
+            if (check.dateCount > 0) {
+                check.notes |= NotePlaceLater;
+            } else {
+                check.fault = CodeFault::PlaceDate;
+                check.dateCount = check.candidateCount;
+                check.dates = check.candidates;
+            }
         }
+        if (existed > 0)
+            check.place = places.placeOn(
+                check.placeCode(), check.dates[static_cast<std::size_t>(check.dateCount - 1)]);
     }
     // A plain code's own check letter is the one computed for the plain code.
     const char expected = check.level == 0 ? check.plain[15] : checkLetterOf(check.code);
@@ -264,7 +386,8 @@ bool sameLetters(std::u16string_view letters, const char* code) {
 } // namespace
 
 void compareFields(CodeCheck& check, const RowFields& row) {
-    if (check.fault != CodeFault::None)
+    // A provisional code tells nothing of its person.
+    if (check.fault != CodeFault::None || !check.read)
         return;
     if (row.surname || row.givenName) {
         const std::u16string letters =
@@ -281,12 +404,34 @@ void compareFields(CodeCheck& check, const RowFields& row) {
     }
     if (row.birthDate) {
         const std::optional<DateValue> date = readRowDate(trimCode(*row.birthDate));
-        bool matches = false;
-        for (int i = 0; date && i < check.dateCount; ++i)
-            matches = matches || check.dates[static_cast<std::size_t>(i)] == *date;
-        if (!matches) {
+        int found = -1;
+        for (int i = 0; date && i < check.candidateCount; ++i) {
+            if (check.candidates[static_cast<std::size_t>(i)] == *date)
+                found = i;
+        }
+        if (found < 0) {
             check.fault = CodeFault::BirthDate;
             return;
+        }
+        // The row tells which of the code's dates is its person's, and so what the place was then.
+        switch (check.placeThen[static_cast<std::size_t>(found)]) {
+        case CodeCheck::PlaceThen::Existed:
+            check.notes &= static_cast<std::uint8_t>(~NotePlaceLater);
+            break;
+        case CodeCheck::PlaceThen::Later:
+            check.notes |= NotePlaceLater;
+            break;
+        case CodeCheck::PlaceThen::Ended:
+            check.fault = CodeFault::PlaceDate;
+            return;
+        }
+        // The dates shown stay the code's, unless the row's is not among them.
+        bool shown = false;
+        for (int i = 0; i < check.dateCount; ++i)
+            shown = shown || check.dates[static_cast<std::size_t>(i)] == *date;
+        if (!shown) {
+            check.dates[0] = *date;
+            check.dateCount = 1;
         }
     }
     if (row.sex) {
@@ -298,4 +443,17 @@ void compareFields(CodeCheck& check, const RowFields& row) {
     }
     if (row.cadastralCode && !sameUpper(trimCode(*row.cadastralCode), check.placeCode()))
         check.fault = CodeFault::CadastralCode;
+}
+
+void judgeStrictly(CodeCheck& check) {
+    if (check.fault != CodeFault::None || check.notes == 0)
+        return;
+    const CodeFault asReasons[] = {CodeFault::OmocodeOrder, CodeFault::PlaceLater,
+                                   CodeFault::AgencyCode, CodeFault::Provisional};
+    for (std::size_t i = 0; i < std::size(CodeNotes); ++i) {
+        if ((check.notes & CodeNotes[i]) != 0) {
+            check.fault = asReasons[i];
+            return;
+        }
+    }
 }

@@ -3,6 +3,9 @@
 #include "core/printable.h"
 #include "directory/municipality_store.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int Slots = 26 * 1000;
@@ -21,13 +24,23 @@ int CheckPlaces::slotOf(std::string_view code) {
     return slot;
 }
 
-CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records)
+CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records,
+                         const std::vector<AgencyState>& agency)
     : rangeOf_(Slots) {
     for (const larvanto::PlaceLives::Record& record : records) {
         const int slot = slotOf(record.code);
         // The reader takes only codes of a capital letter and three digits.
         if (slot >= 0)
             ++rangeOf_[static_cast<std::size_t>(slot)].count;
+    }
+    // The agency's codes that the table lacks; the list holds each code once.
+    std::vector<const AgencyState*> added;
+    for (const AgencyState& state : agency) {
+        Range& range = rangeOf_[static_cast<std::size_t>(slotOf(state.code))];
+        if (range.count == 0) {
+            range.count = 1;
+            added.push_back(&state);
+        }
     }
     std::int32_t first = 0;
     for (Range& range : rangeOf_) {
@@ -44,6 +57,13 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
         Range& range = rangeOf_[static_cast<std::size_t>(slot)];
         periods_[static_cast<std::size_t>(range.first + range.count++)] = {
             record.days, record.name, record.province, record.kind == 'S'};
+    }
+    constexpr larvanto::PlaceLives::Span AllTime{std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max()};
+    for (const AgencyState* state : added) {
+        Range& range = rangeOf_[static_cast<std::size_t>(slotOf(state->code))];
+        periods_[static_cast<std::size_t>(range.first + range.count++)] = {
+            AllTime, std::string(state->name), "EE", true, true};
     }
 }
 
@@ -82,6 +102,17 @@ bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const 
     const std::int32_t day = DayKey(date);
     for (const Period& period : periodsOf(code)) {
         if (period.days.holds(day))
+            return true;
+    }
+    return false;
+}
+
+bool CheckPlaces::existedAfter(std::string_view code, const DateValue& date,
+                               const DateValue& today) const {
+    const std::int32_t after = DayKey(date) + 1;
+    const std::int32_t last = DayKey(today);
+    for (const Period& period : periodsOf(code)) {
+        if (std::max(period.days.begin, after) <= std::min(period.days.end - 1, last))
             return true;
     }
     return false;

@@ -2,7 +2,13 @@
 
 #include "core/taxcode.h"
 #include "core/utf8.h"
+#include "generator/italy_figures.h"
+#include "generator/italy_foreign_names.h"
+#include "generator/italy_generations.h"
+#include "generator/italy_regions.h"
 #include "generator/name_texts.h"
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -96,6 +102,19 @@ void finish(NameList& list, std::string_view what) {
 
 } // namespace
 
+NameList::Name parseName(std::string_view text, std::string_view what, std::size_t line) {
+    if (text.empty() || text.front() == ' ' || text.back() == ' ')
+        refuse(what, line, "an empty name, or one with spaces around it");
+    return {plainAccents(utf16(text, what, line)), std::string(text), 0};
+}
+
+const AliasTable& NameList::forYear(int year) const {
+    if (byDecade.empty())
+        return draw;
+    const int decade = (std::max(year, FirstNameDecade) - FirstNameDecade) / 10;
+    return byDecade[std::min<std::size_t>(static_cast<std::size_t>(decade), byDecade.size() - 1)];
+}
+
 ItalyNames parseItalyNames(std::string_view female, std::string_view male,
                            std::string_view surnames, std::string_view added) {
     ItalyNames names;
@@ -123,7 +142,14 @@ ItalyNames parseItalyNames(std::string_view female, std::string_view male,
 }
 
 const ItalyNames& italyNames() {
-    static const ItalyNames names =
-        parseItalyNames(givenNamesFemaleTsv, givenNamesMaleTsv, surnamesTsv, namesAddedTsv);
+    static const ItalyNames names = [] {
+        ItalyNames parsed =
+            parseItalyNames(givenNamesFemaleTsv, givenNamesMaleTsv, surnamesTsv, namesAddedTsv);
+        weighByGeneration(parsed.female, newbornNamesFemaleTsv, recentNamesTsv, 'F');
+        weighByGeneration(parsed.male, newbornNamesMaleTsv, recentNamesTsv, 'M');
+        weighByRegion(parsed.surnames, surnamesRegionalTsv, italyFigures().regions);
+        addForeignNames(parsed, foreignNamesTsv);
+        return parsed;
+    }();
     return names;
 }

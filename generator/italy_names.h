@@ -12,21 +12,59 @@
 // each with its lines of data/names_added.tsv after it), with their weights.
 struct NameList {
     struct Name {
-        std::u16string text; // for the tax code: accented vowels as plain ones, as the registry reads
-        std::string utf8;    // as written out
+        std::u16string
+            text;         // for the tax code: accented vowels as plain ones, as the registry reads
+        std::string utf8; // as written out
         std::uint32_t weight = 0;
     };
     std::vector<Name> names;
     AliasTable draw; // over names, by weight
+    // Given names: a draw over names for each decade of birth from FirstNameDecade on, the last
+    // one serving every later year and the first every earlier one; none for surnames.
+    std::vector<AliasTable> byDecade;
+    // Surnames, for those born in each region (ItalyFigures::regions): a surname weighs its
+    // weight times its factor there, drawn as a mixture: with the share `extraBelow` of 2^32 from
+    // the region's surnames by weight times (factor - 1), else from `draw`. None for given names.
+    struct Regional {
+        std::uint64_t extraBelow = 0;
+        std::vector<std::uint32_t> names; // indices into names
+        AliasTable extra;                 // over those
+    };
+    std::vector<Regional> byRegion;
+
+    const AliasTable& forYear(int year) const;
+};
+
+inline constexpr int FirstNameDecade = 1900;
+
+// The names of the citizens of one foreign state: draws over a few indices into ItalyNames' lists.
+struct ForeignNames {
+    struct Draw {
+        std::vector<std::uint32_t> names; // indices into the list
+        AliasTable draw;                  // over names
+        std::uint32_t from(std::uint64_t bits) const { return names[draw.draw(bits)]; }
+    };
+    std::string state; // its cadastral code
+    Draw female;       // into ItalyNames::female.names
+    Draw male;
+    Draw surnamesOfWomen; // into ItalyNames::surnames.names
+    Draw surnamesOfMen;
 };
 
 struct ItalyNames {
     NameList female;
     NameList male;
     NameList surnames;
+    std::vector<ForeignNames> foreign; // by state
 };
 
-// Parsed once, on the first call; the lists are checked by the tests, so a fault in them is a
+// A name as written (UTF-8) with its text for the tax code, weight 0; a name that is empty, has
+// spaces around it or is not UTF-8 text throws std::runtime_error naming what and line.
+NameList::Name parseName(std::string_view text, std::string_view what, std::size_t line);
+
+// Parsed once, on the first call, with the given names weighed by their generation
+// (italy_generations.h), the surnames by region (italy_regions.h) and the foreign names
+// (italy_foreign_names.h); the lists are checked by the tests, so a fault in them is a
 // fault of the build and throws std::runtime_error naming the line.
 const ItalyNames& italyNames();
 

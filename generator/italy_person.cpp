@@ -78,11 +78,10 @@ std::uint64_t threshold(std::uint32_t share) {
 
 } // namespace
 
-std::variant<ItalyTables, std::string> ItalyTables::make(std::vector<ItalyPlace> municipalities,
-                                                         std::vector<ItalyPlace> states,
-                                                         std::vector<ItalyResidence> residences,
-                                                         const ItalyNames& names,
-                                                         const ItalySettings& settings) {
+std::variant<ItalyTables, std::string>
+ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace> states,
+                  std::vector<ItalyResidence> residences, const ItalyNames& names,
+                  const ItalyFigures& figures, const ItalySettings& settings) {
     for (const auto* kind : {&municipalities, &states}) {
         for (const ItalyPlace& place : *kind) {
             const bool letterOrDigit =
@@ -94,19 +93,25 @@ std::variant<ItalyTables, std::string> ItalyTables::make(std::vector<ItalyPlace>
                        "' is not four capital letters or digits";
         }
     }
+    auto births = BirthDraw::make(figures.men, figures.women, settings.births);
+    if (const auto* error = std::get_if<std::string>(&births))
+        return *error;
+    const BirthDraw& birthDraw = std::get<BirthDraw>(births);
+    const std::int32_t firstDay = birthDraw.firstDay();
+    const std::int32_t lastDay = birthDraw.lastDay();
     const bool inItaly = settings.abroad < ShareScale;
     const bool elsewhere = settings.abroad > 0;
     constexpr std::uint64_t MaxTotal = 0xffffffffULL;
     if (inItaly) {
         if (totalWeight(municipalities) > MaxTotal)
             return std::string("the municipalities' weights add up to more than 2^32 - 1");
-        if (const auto day = uncoveredDay(municipalities, settings.firstDay, settings.lastDay))
+        if (const auto day = uncoveredDay(municipalities, firstDay, lastDay))
             return "no municipality existed on " + isoDay(*day) + ", a day of the birth dates";
     }
     if (elsewhere) {
         if (totalWeight(states) > MaxTotal)
             return std::string("the states' weights add up to more than 2^32 - 1");
-        if (const auto day = uncoveredDay(states, settings.firstDay, settings.lastDay))
+        if (const auto day = uncoveredDay(states, firstDay, lastDay))
             return "no foreign state existed on " + isoDay(*day) + ", a day of the birth dates";
     }
     std::uint64_t residenceTotal = 0;
@@ -129,17 +134,69 @@ std::variant<ItalyTables, std::string> ItalyTables::make(std::vector<ItalyPlace>
     tables.municipalities_ = municipalities.size();
     tables.places_ = std::move(municipalities);
     std::move(states.begin(), states.end(), std::back_inserter(tables.places_));
+    // Each state's handovers, by its index among the places.
+    const std::size_t first = tables.municipalities_;
+    tables.handovers_.resize(tables.places_.size() - first);
+    const auto stateIndex = [&](const std::string& code) -> std::optional<std::uint32_t> {
+        for (std::size_t i = first; i < tables.places_.size(); ++i) {
+            if (tables.places_[i].code == code)
+                return static_cast<std::uint32_t>(i);
+        }
+        return std::nullopt;
+    };
+    for (const ItalyFigures::Handover& handover : figures.handovers) {
+        const auto from = stateIndex(handover.code);
+        const auto holder = stateIndex(handover.holder);
+        if (from && holder)
+            tables.handovers_[*from - first].push_back({handover.until, *holder});
+    }
+    if (figures.mobilePrefixes.empty())
+        return std::string("no mobile prefix");
+    for (std::size_t i = first; i < tables.places_.size(); ++i) {
+        const std::string& code = tables.places_[i].code;
+        const auto listed = std::lower_bound(
+            figures.states.begin(), figures.states.end(), code,
+            [](const ItalyFigures::State& s, const std::string& c) { return s.code < c; });
+        const std::uint32_t foreign = listed != figures.states.end() && listed->code == code
+                                          ? listed->foreign
+                                          : ItalyFigures::UnlistedForeign;
+        const auto own = std::find_if(names.foreign.begin(), names.foreign.end(),
+                                      [&](const ForeignNames& n) { return n.state == code; });
+        tables.citizens_.push_back(
+            {threshold(foreign), own == names.foreign.end() ? nullptr : &*own});
+    }
+
+    tables.regionResidences_.resize(figures.regions.size());
+    for (std::uint32_t i = 0; i < residences.size(); ++i) {
+        if (residences[i].region < tables.regionResidences_.size())
+            tables.regionResidences_[residences[i].region].residences.push_back(i);
+    }
+    for (RegionDraw& region : tables.regionResidences_) {
+        std::vector<std::uint32_t> weights;
+        std::uint64_t total = 0;
+        for (const std::uint32_t i : region.residences) {
+            weights.push_back(residences[i].weight);
+            total += residences[i].weight;
+        }
+        if (total > 0)
+            region.draw = AliasTable(weights);
+        else
+            region.residences.clear();
+    }
     tables.residences_ = std::move(residences);
     tables.residenceDraw_ = AliasTable(residenceWeights);
     tables.names_ = &names;
+    tables.figures_ = &figures;
+    tables.births_ = std::move(std::get<BirthDraw>(births));
     tables.settings_ = settings;
     return tables;
 }
 
 std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, std::uint32_t size,
-                                        std::int32_t day) const {
+                                        std::int32_t day, std::uint32_t& origin) const {
     for (int attempt = 0; attempt < AliasAttempts; ++attempt) {
-        const std::uint32_t index = kind.first + kind.draw.draw(source.bits());
+        origin = kind.first + kind.draw.draw(source.bits());
+        const std::uint32_t index = heldBy(origin, day);
         if (places_[index].existsOn(day))
             return index;
     }
@@ -151,53 +208,105 @@ std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, 
     std::uint64_t below = ((source.bits() >> 32) * total) >> 32;
     for (std::uint32_t i = kind.first; i < kind.first + size; ++i) {
         const std::uint64_t weight = places_[i].existsOn(day) ? places_[i].weight : 0;
+        origin = i;
         if (below < weight)
             return i;
         below -= weight;
     }
+    origin = kind.first;
     return kind.first;
 }
 
-std::uint32_t ItalyTables::drawBirthplace(RandomSource& source, bool abroad,
-                                          std::int32_t day) const {
+bool ItalyTables::foreignCitizen(std::uint32_t state, std::uint64_t bits) const {
+    return (bits >> 32) < citizens_[state - municipalities_].foreignBelow;
+}
+
+const ForeignNames* ItalyTables::foreignNames(std::uint32_t state) const {
+    return citizens_[state - municipalities_].names;
+}
+
+std::uint32_t ItalyTables::heldBy(std::uint32_t place, std::int32_t day) const {
+    if (place < municipalities_)
+        return place;
+    for (const Handover& handover : handovers_[place - municipalities_]) {
+        if (day < handover.until)
+            return handover.holder;
+    }
+    return place;
+}
+
+std::uint32_t ItalyTables::drawResidence(RandomSource& source, std::uint8_t birthRegion) const {
+    const bool near = (source.bits() >> 32) < threshold(settings_.sameRegion);
+    const std::uint64_t bits = source.bits();
+    if (near && birthRegion < regionResidences_.size() &&
+        !regionResidences_[birthRegion].residences.empty()) {
+        const RegionDraw& region = regionResidences_[birthRegion];
+        return region.residences[region.draw.draw(bits)];
+    }
+    return residenceDraw_.draw(bits);
+}
+
+std::uint32_t ItalyTables::drawBirthplace(RandomSource& source, bool abroad, std::int32_t day,
+                                          std::uint32_t& origin) const {
     if (abroad)
         return drawExisting(source, stateDraw_,
-                            static_cast<std::uint32_t>(places_.size() - municipalities_), day);
-    return drawExisting(source, municipalityDraw_, static_cast<std::uint32_t>(municipalities_),
-                        day);
+                            static_cast<std::uint32_t>(places_.size() - municipalities_), day,
+                            origin);
+    return drawExisting(source, municipalityDraw_, static_cast<std::uint32_t>(municipalities_), day,
+                        origin);
 }
 
 void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerson& person) {
     const ItalySettings& settings = tables.settings();
-    const std::uint64_t shares = source.bits();
-    person.female = (shares >> 32) < threshold(settings.women);
-    person.abroad = (shares & 0xffffffffULL) < threshold(settings.abroad);
-    const auto days = static_cast<std::uint32_t>(settings.lastDay - settings.firstDay + 1);
-    person.birthDay = settings.firstDay + static_cast<std::int32_t>(fromHigh(source.bits(), days));
+    const BirthDraw::Span& span = tables.births().draw(source.bits());
+    const std::uint64_t dayAndPlace = source.bits();
+    person.female = span.female;
+    person.birthDay = span.first + static_cast<std::int32_t>(fromHigh(dayAndPlace, span.days));
+    person.abroad = (dayAndPlace & 0xffffffffULL) < threshold(settings.abroad);
     person.birthDate = CivilFromDays(person.birthDay);
-    person.birthplace = tables.drawBirthplace(source, person.abroad, person.birthDay);
+    std::uint32_t origin = 0;
+    person.birthplace = tables.drawBirthplace(source, person.abroad, person.birthDay, origin);
 
     const ItalyNames& names = tables.names();
     const NameList& given = person.female ? names.female : names.male;
-    person.givenName = given.draw.draw(source.bits());
-    person.surname = names.surnames.draw.draw(source.bits());
+    // One born abroad is a foreign citizen by the share of the state drawn, before any
+    // handover: a Ukrainian born in the Soviet Union has a Ukrainian name.
+    person.foreign = person.abroad && tables.foreignCitizen(origin, source.bits());
+    const ForeignNames* foreign = person.foreign ? tables.foreignNames(origin) : nullptr;
+    const std::uint8_t region =
+        person.abroad ? NoRegion : tables.places()[person.birthplace].region;
+    if (foreign) {
+        person.givenName = (person.female ? foreign->female : foreign->male).from(source.bits());
+        person.surname =
+            (person.female ? foreign->surnamesOfWomen : foreign->surnamesOfMen).from(source.bits());
+    } else {
+        person.givenName = given.forYear(person.birthDate.year).draw(source.bits());
+        // Those born in a region of Italy: one output more, for the mixture of its surnames.
+        const NameList::Regional* regional =
+            region < names.surnames.byRegion.size() ? &names.surnames.byRegion[region] : nullptr;
+        const bool extra = regional && (source.bits() >> 32) < regional->extraBelow;
+        const std::uint64_t bits = source.bits();
+        person.surname =
+            extra ? regional->names[regional->extra.draw(bits)] : names.surnames.draw.draw(bits);
+    }
 
-    // The window's prefixes and digits 0 to 8: 9^7 numbers from the high half, the prefix from
-    // the low.
+    // Every digit alike: 10^7 numbers from the high half, the prefix from the low.
     const std::uint64_t mobile = source.bits();
-    person.mobilePrefix = mobilePrefixTable[fromLow(mobile, mobilePrefixTable.size())];
-    std::uint32_t digits = fromHigh(mobile, 4'782'969);
+    const std::vector<std::int16_t>& prefixes = tables.mobilePrefixes();
+    person.mobilePrefix = prefixes[fromLow(mobile, static_cast<std::uint32_t>(prefixes.size()))];
+    std::uint32_t digits = fromHigh(mobile, 10'000'000);
     for (int i = 6; i >= 0; --i) {
-        person.mobileDigits[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 9);
-        digits /= 9;
+        person.mobileDigits[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
     }
     const std::uint64_t address = source.bits();
     person.street = static_cast<std::uint8_t>(fromHigh(address, streetPool.size()));
     person.houseNumber = static_cast<std::int16_t>(1 + fromLow(address, 200));
-    person.residence = tables.drawResidence(source);
+    const ItalyPlace& birthplace = tables.places()[person.birthplace];
+    person.residence = tables.drawResidence(source, region);
 
     // make() saw four capital letters or digits in every code.
-    const std::string& code = tables.places()[person.birthplace].code;
+    const std::string& code = birthplace.code;
     const char16_t code16[4] = {
         static_cast<unsigned char>(code[0]), static_cast<unsigned char>(code[1]),
         static_cast<unsigned char>(code[2]), static_cast<unsigned char>(code[3])};

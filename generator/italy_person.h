@@ -2,6 +2,8 @@
 
 #include "core/date_value.h"
 #include "generator/alias_table.h"
+#include "generator/italy_births.h"
+#include "generator/italy_figures.h"
 #include "generator/italy_names.h"
 #include "generator/random_source.h"
 
@@ -12,9 +14,13 @@
 #include <variant>
 #include <vector>
 
-// The population `italy`: women and men born in a municipality that existed on their birth date,
-// weighted by its population, or abroad in a state that existed then; given names of their sex and
-// surnames by weight; a residence in a municipality of today, weighted by its population.
+// The population `italy`, Italy's residents of today: birth dates and sexes by the residents' ages;
+// born in a municipality that existed on their birth date, weighted by its population, or abroad
+// in a state that existed then, weighted by the residents born there; given names of their sex
+// and surnames by weight; a residence in a municipality of today, weighted by its population,
+// mostly in the region of birth.
+
+inline constexpr std::uint8_t NoRegion = 255;
 
 // A municipality or a foreign state in one span of its life.
 struct ItalyPlace {
@@ -26,6 +32,7 @@ struct ItalyPlace {
     std::int32_t end = 0;
     // Relative to the others of its kind; 0 is never drawn.
     std::uint32_t weight = 0;
+    std::uint8_t region = NoRegion; // in ItalyFigures::regions
 
     bool existsOn(std::int32_t day) const { return begin <= day && day < end; }
 };
@@ -33,29 +40,28 @@ struct ItalyPlace {
 struct ItalyResidence {
     std::string name; // UTF-8
     std::uint32_t weight = 0;
+    std::uint8_t region = NoRegion;
 };
 
 // A share in millionths, 0 to 1,000,000.
 inline constexpr std::uint32_t ShareScale = 1'000'000;
 
 struct ItalySettings {
-    std::uint32_t women = 0;  // share of women
-    std::uint32_t abroad = 0; // share born abroad
-    // Birth days, inclusive, as days from 1970-01-01.
-    std::int32_t firstDay = 0;
-    std::int32_t lastDay = 0;
+    std::uint32_t abroad = 0;     // share born abroad
+    std::uint32_t sameRegion = 0; // share of those born in Italy who live in their region
+    BirthRange births;
 };
 
 class ItalyTables {
 public:
     // The error is one line naming what is missing, e.g. a day of the birth range on which no
     // municipality of positive weight exists, or what is wrong, e.g. a code that is not four
-    // capital letters or digits.
-    static std::variant<ItalyTables, std::string> make(std::vector<ItalyPlace> municipalities,
-                                                       std::vector<ItalyPlace> states,
-                                                       std::vector<ItalyResidence> residences,
-                                                       const ItalyNames& names,
-                                                       const ItalySettings& settings);
+    // capital letters or digits. The figures give the residents by age and the states that held
+    // a territory before its state existed.
+    static std::variant<ItalyTables, std::string>
+    make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace> states,
+         std::vector<ItalyResidence> residences, const ItalyNames& names,
+         const ItalyFigures& figures, const ItalySettings& settings);
 
     // Municipalities first, then states.
     const std::vector<ItalyPlace>& places() const { return places_; }
@@ -63,13 +69,26 @@ public:
     const std::vector<ItalyResidence>& residences() const { return residences_; }
     const ItalyNames& names() const { return *names_; }
     const ItalySettings& settings() const { return settings_; }
+    const BirthDraw& births() const { return births_; }
+    const std::vector<std::int16_t>& mobilePrefixes() const { return figures_->mobilePrefixes; }
 
     // The birthplace of a person born on day: an index into places(), drawn among the
-    // municipalities (or the states) that exist on that day by weight.
-    std::uint32_t drawBirthplace(RandomSource& source, bool abroad, std::int32_t day) const;
-    std::uint32_t drawResidence(RandomSource& source) const {
-        return residenceDraw_.draw(source.bits());
+    // municipalities (or the states) that exist on that day by weight; a state drawn before it
+    // existed stands for the state that then held its territory.
+    // origin is the place drawn: for a state that had not yet come to be, its own index where the
+    // birthplace is its holder's.
+    std::uint32_t drawBirthplace(RandomSource& source, bool abroad, std::int32_t day,
+                                 std::uint32_t& origin) const;
+    std::uint32_t drawBirthplace(RandomSource& source, bool abroad, std::int32_t day) const {
+        std::uint32_t origin = 0;
+        return drawBirthplace(source, abroad, day, origin);
     }
+    // For a state of places(): whether one born there is a foreign citizen, from one output;
+    // given names and surnames of that state's lists, if it has them.
+    bool foreignCitizen(std::uint32_t state, std::uint64_t bits) const;
+    const ForeignNames* foreignNames(std::uint32_t state) const;
+    // Two outputs: whether to live in the region of birth, then the municipality.
+    std::uint32_t drawResidence(RandomSource& source, std::uint8_t birthRegion) const;
 
 private:
     ItalyTables() = default;
@@ -81,7 +100,27 @@ private:
         AliasTable draw;
     };
     std::uint32_t drawExisting(RandomSource& source, const Kind& kind, std::uint32_t size,
-                               std::int32_t day) const;
+                               std::int32_t day, std::uint32_t& origin) const;
+    std::uint32_t heldBy(std::uint32_t place, std::int32_t day) const;
+
+    struct Handover {
+        std::int32_t until = 0;
+        std::uint32_t holder = 0; // in places_
+    };
+    // For each state, by date: before `until` its weight is the holder's.
+    std::vector<std::vector<Handover>> handovers_;
+    struct RegionDraw {
+        std::vector<std::uint32_t> residences;
+        AliasTable draw;
+    };
+    std::vector<RegionDraw> regionResidences_;
+    BirthDraw births_;
+    const ItalyFigures* figures_ = nullptr;
+    struct Citizens {
+        std::uint64_t foreignBelow = 0; // the high half of an output below it: foreign
+        const ForeignNames* names = nullptr;
+    };
+    std::vector<Citizens> citizens_; // for each state, by its index among the states
 
     std::vector<ItalyPlace> places_;
     std::size_t municipalities_ = 0;
@@ -96,13 +135,14 @@ private:
 struct ItalyPerson {
     bool female = false;
     bool abroad = false;
+    bool foreign = false; // a foreign citizen, born abroad
     std::int32_t birthDay = 0;
     DateValue birthDate{};
     std::uint32_t givenName = 0; // in the list of the person's sex
     std::uint32_t surname = 0;
     std::uint32_t birthplace = 0; // in places()
     std::int16_t mobilePrefix = 0;
-    std::array<char, 7> mobileDigits{}; // '0' to '8'
+    std::array<char, 7> mobileDigits{}; // '0' to '9'
     std::uint8_t street = 0;            // 0-based, in the window's pool of 25
     std::int16_t houseNumber = 0;       // 1 to 200
     std::uint32_t residence = 0;
@@ -110,5 +150,5 @@ struct ItalyPerson {
 };
 
 // One person: each field from the block's source in this order, one 64-bit output each except
-// the birthplace, which takes one for each attempt.
+// the birthplace, which takes one for each attempt, and the residence, which takes two.
 void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerson& person);

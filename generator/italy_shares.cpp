@@ -34,8 +34,8 @@ std::optional<std::uint32_t> parsePercent(std::string_view text) {
 }
 
 ItalyShares parseItalyShares(std::string_view tsv) {
-    std::optional<std::uint32_t> women;
     std::optional<std::uint32_t> abroad;
+    std::optional<std::uint32_t> sameRegion;
     bool header = true;
     while (!tsv.empty()) {
         const std::size_t end = tsv.find('\n');
@@ -57,14 +57,14 @@ ItalyShares parseItalyShares(std::string_view tsv) {
         const auto value = parsePercent(percent);
         if (!value)
             throw std::runtime_error("shares.tsv: " + std::string(name) + " is no percentage");
-        if (name == "women")
-            women = value;
-        else if (name == "abroad")
+        if (name == "abroad")
             abroad = value;
+        else if (name == "same_region")
+            sameRegion = value;
     }
-    if (!women || !abroad)
-        throw std::runtime_error("shares.tsv: no share of women, or none born abroad");
-    return {*women, *abroad};
+    if (!abroad || !sameRegion)
+        throw std::runtime_error("shares.tsv: no share born abroad, or none of same_region");
+    return {*abroad, *sameRegion};
 }
 
 const ItalyShares& defaultItalyShares() {

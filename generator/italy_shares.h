@@ -7,8 +7,8 @@
 // The shares of Italy's residents that the population italy takes by default, from
 // data/shares.tsv as compiled into the program, in millionths (ShareScale).
 struct ItalyShares {
-    std::uint32_t women = 0;
-    std::uint32_t abroad = 0;
+    std::uint32_t abroad = 0;     // born abroad
+    std::uint32_t sameRegion = 0; // of those born in Italy, living in the region of their birth
 };
 
 // Parsed once; a fault in the file throws std::runtime_error (the tests read it).

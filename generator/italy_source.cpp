@@ -1,7 +1,7 @@
 #include "generator/italy_source.h"
 
-#include "core/printable.h"
 #include "core/civil_days.h"
+#include "core/printable.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"
 
@@ -55,16 +55,27 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     const auto unusable = [&path](const std::string& what) {
         return "cannot use the directory " + printable(path) + ": " + printable(what);
     };
+    // Asking for nobody is no fault of the directory: said as it is, before the directory is read.
+    const ItalyFigures& figures = italyFigures();
+    if (auto births = BirthDraw::make(figures.men, figures.women, settings.births);
+        const auto* nobody = std::get_if<std::string>(&births))
+        return *nobody;
     // The populations and today's names are read on a connection and a thread of their own
     // while this one reads the places: the first person comes out sooner.
     Figures other;
     std::thread reader([&] { other = readFigures(path); });
+    // So are the name lists and the figures compiled in, parsed and weighed once.
+    std::thread names([] {
+        italyFigures();
+        italyNames();
+    });
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
     auto lives =
         store
             ? larvanto::PlaceLives::records(store.value())
             : StoreResult<std::optional<std::vector<larvanto::PlaceLives::Record>>>(store.error());
     reader.join();
+    names.join();
     if (!lives)
         return unusable(lives.error().description);
     if (!lives.value())
@@ -76,9 +87,7 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     auto& comuni = other.names;
     if (!comuni)
         return unusable(comuni.error().description);
-    auto& figures = other.populations;
-
-    const larvanto::Populations& populations = *figures.value();
+    const larvanto::Populations& populations = *other.populations.value();
     // Today's names by code, looked up through the codes' bytes as numbers: sorting thousands of
     // strings would take longer than reading them.
     const auto& todaysNames = comuni.value();
@@ -106,11 +115,12 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
         place.begin = daysOf(row.days.begin);
         place.end = daysOf(row.days.end);
         if (row.kind == 'S') {
-            place.weight = 1;
+            place.weight = figures.stateWeight(place.code);
             stateList.push_back(std::move(place));
             continue;
         }
         place.weight = populations.of(place.code).value_or(populations.median());
+        place.region = figures.regionOf(place.province).value_or(NoRegion);
         if (row.days.end == DayKey(StillExists)) {
             // The first row of Comuni with the code names it.
             const std::uint64_t key = codeKey(place.code);
@@ -121,13 +131,13 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
                 ++today;
             const bool named = today != byCode.end() && today->first == key;
             residences.push_back(
-                {named ? todaysNames[today->second].name : place.name, place.weight});
+                {named ? todaysNames[today->second].name : place.name, place.weight, place.region});
         }
         municipalityList.push_back(std::move(place));
     }
     residences.shrink_to_fit();
     auto tables = ItalyTables::make(std::move(municipalityList), std::move(stateList),
-                                    std::move(residences), italyNames(), settings);
+                                    std::move(residences), italyNames(), figures, settings);
     if (auto* error = std::get_if<std::string>(&tables))
         return unusable(*error);
     return tables;

@@ -4,9 +4,9 @@
 
 // Ctrl+C (SIGINT), SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM end a run that makes
 // persons as they end any program, by the signal, but first remove the named temporary file of an
-// output that is not complete and clear a progress line. Only the thread that installs the handlers may receive these signals (the
-// makers of ordered_blocks block them), so no handler runs while that thread changes what
-// it removes.
+// output that is not complete and clear a progress line. Only the thread that installs the handlers
+// may receive these signals (the makers of ordered_blocks block them), so no handler runs while
+// that thread changes what it removes.
 namespace exit_signals {
 
 void install();

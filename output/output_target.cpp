@@ -1,6 +1,8 @@
 #include "output/output_target.h"
 
 #include "core/printable.h"
+#include "output/exit_signals.h"
+#include "output/last_step.h"
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -114,26 +116,6 @@ int unnamedFileIn(const std::string& folder) {
     return fd;
 }
 
-// Links the unnamed file fd under a new name from pattern; the name, or empty (errno set).
-std::string linkUnder(int fd, const std::string& pattern) {
-    static constexpr char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string from = descriptorPath(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6] = {};
-        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return {};
-        std::string name = pattern;
-        for (std::size_t i = 0; i < sizeof random; ++i)
-            name[name.size() - sizeof random + i] = letters[random[i] % (sizeof letters - 1)];
-        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return name;
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
-}
-
 // CAP_FOWNER, which lets root (and a process given it) replace anyone's file in a sticky folder.
 bool ownsEveryFile() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -151,6 +133,19 @@ std::uint64_t attributesOf(const std::string& path) {
     return info.stx_attributes & info.stx_attributes_mask;
 }
 
+// Whether something is mounted on path (a file bind-mounted over it): its mount is not its
+// folder's, and a rename onto a mount point fails with EBUSY.
+bool mountedOn(const std::string& path, const std::string& folder) {
+    struct statx file {};
+    struct statx parent {};
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
+        statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &parent) != 0)
+        return false;
+    if ((file.stx_mask & STATX_MNT_ID) && (parent.stx_mask & STATX_MNT_ID))
+        return file.stx_mnt_id != parent.stx_mnt_id;
+    return file.stx_dev_major != parent.stx_dev_major || file.stx_dev_minor != parent.stx_dev_minor;
+}
+
 // Why the rename at the end could not put a new file in final's place (file the stat of final,
 // when it exists), or empty. The folder's write permission is proven by the new file in it.
 std::string whyNotReplaceable(const std::string& final, const struct stat* file) {
@@ -163,16 +158,27 @@ std::string whyNotReplaceable(const std::string& final, const struct stat* file)
         return "its folder is append-only (chattr +a)";
     if (!file)
         return {};
+    if (mountedOn(final, folder))
+        return "something is mounted on it (a bind mount), and no file can take its place";
     if (attributesOf(final) & STATX_ATTR_IMMUTABLE)
         return "it is immutable (chattr +i)";
     if (attributesOf(final) & STATX_ATTR_APPEND)
         return "it is append-only (chattr +a)";
     const uid_t self = geteuid();
-    if ((info.st_mode & S_ISVTX) && file->st_uid != self && info.st_uid != self &&
-        !ownsEveryFile())
+    if ((info.st_mode & S_ISVTX) && file->st_uid != self && info.st_uid != self && !ownsEveryFile())
         return "it belongs to another user, and its folder has the sticky bit (as /tmp has), "
                "where only the file's owner may replace it";
     return {};
+}
+
+// Removes a named temporary file, and the exit signals' note of it.
+void dropNamed(std::string& temporary) {
+    if (temporary.empty())
+        return;
+    const exit_signals::Hold hold;
+    unlink(temporary.c_str());
+    exit_signals::setTemporaryFile(nullptr);
+    temporary.clear();
 }
 
 mode_t currentUmask() {
@@ -189,9 +195,8 @@ OutputTarget::OutputTarget(int fd, std::string name, std::string final, std::str
       temporary_(std::move(temporary)) {}
 
 OutputTarget::OutputTarget(OutputTarget&& other) noexcept
-    : fd_(other.fd_), owned_(other.owned_), unnamed_(other.unnamed_),
-      name_(std::move(other.name_)), final_(std::move(other.final_)),
-      temporary_(std::move(other.temporary_)) {
+    : fd_(other.fd_), owned_(other.owned_), unnamed_(other.unnamed_), name_(std::move(other.name_)),
+      final_(std::move(other.final_)), temporary_(std::move(other.temporary_)) {
     other.fd_ = -1;
     other.owned_ = false;
     other.unnamed_ = false;
@@ -253,18 +258,20 @@ std::variant<OutputTarget, std::string> OutputTarget::open(const std::string& pa
     if (fd == -2)
         return failure("cannot create a file beside", final, errno);
     if (!unnamed) {
-        // A named file, which only the signals that the run handles remove.
+        // A named file, which only the signals that the run handles remove: it is theirs to
+        // remove before one of them can come. Only here are they held while the output opens;
+        // opening a FIFO waits for its reader, and the signals still end the run meanwhile.
+        const exit_signals::Hold hold;
         temporary = temporaryPattern(final);
         fd = mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
             return failure("cannot create a file beside", final, errno);
+        exit_signals::setTemporaryFile(temporary.c_str());
     }
     // Refused now, rather than once every person is written.
-    if (const std::string why = whyNotReplaceable(final, exists ? &named : nullptr);
-        !why.empty()) {
+    if (const std::string why = whyNotReplaceable(final, exists ? &named : nullptr); !why.empty()) {
         close(fd);
-        if (!unnamed)
-            unlink(temporary.c_str());
+        dropNamed(temporary);
         return "cannot replace " + printable(final) + ": " + why;
     }
     // The new file gets the mode (and, where allowed, the owner) of the one it replaces, or what
@@ -330,15 +337,19 @@ std::string OutputTarget::replace() {
     if (final_.empty() || (fd_ < 0 && temporary_.empty()))
         return {};
     if (unnamed_) {
-        // A name of its own first: linkat cannot replace FILE, rename can, in one step.
-        temporary_ = linkUnder(fd_, temporaryPattern(final_));
-        if (temporary_.empty()) {
-            const int error = errno;
+        // A new FILE: the unnamed file takes its name in one step, and never has another. An
+        // existing one (linkat does not replace a name) takes it in two that leave no name behind.
+        const std::string from = descriptorPath(fd_);
+        int error = 0;
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, final_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            error = errno == EEXIST ? linkOver(fd_, temporaryPattern(final_), final_) : errno;
+        if (error != 0) {
             abandon();
             return failure("cannot replace", final_, error);
         }
-        if (std::string failed = closeOwn(); !failed.empty())
-            return failed;
+        // The file is in place and was synced: its close has nothing left to report.
+        close(std::exchange(fd_, -1));
+        return {};
     }
     if (rename(temporary_.c_str(), final_.c_str()) != 0) {
         const int error = errno;
@@ -350,10 +361,7 @@ std::string OutputTarget::replace() {
 }
 
 void OutputTarget::abandon() {
-    if (!temporary_.empty()) {
-        unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    dropNamed(temporary_);
     if (owned_ && fd_ >= 0)
         close(fd_);
     fd_ = -1;

@@ -9,7 +9,7 @@
 // place at the end; through symbolic links, the file they name is the one replaced. The new file
 // has no name until then (O_TMPFILE), so nothing is left of it however the run ends; where the
 // file system has no such files it has a temporary name, removed on failure and by the handled
-// signals. A FILE that
+// signals (exit_signals.h), which know it from the moment it exists. A FILE that
 // exists and is anything else (a device such as /dev/null, a FIFO, /dev/stdout on a terminal or a
 // pipe), or stands for one of the process's descriptors (/dev/stdout on a file), is written in
 // place and never replaced.
@@ -33,8 +33,9 @@ public:
     // Writes all of data; 0 or the errno of the failure.
     int write(std::string_view data);
     // Makes the output final in two steps: finish() syncs the new file (or closes a FILE written
-    // in place), replace() puts it in FILE's place with one rename, an unnamed file after linking
-    // it under a temporary name. The error is a one-line message; the new file is then gone.
+    // in place), replace() puts it in FILE's place: a named file with one rename, an unnamed one
+    // by linking it to FILE's name when FILE is new, else as linkOver (last_step.h) does. The
+    // error is a one-line message; the new file is then gone.
     std::string finish();
     std::string replace();
     // Drops a temporary file.

@@ -2,22 +2,20 @@
 
 #include "core/printable.h"
 #include "output/exit_signals.h"
+#include "output/standard_streams.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 std::variant<OutputTarget, std::string> openRunOutput(const std::optional<std::string>& file) {
     exit_signals::install();
-    // A signal between creating the temporary file and registering it would leave it behind.
-    const exit_signals::Hold hold;
+    if (!file && standardStreamWasClosed(STDOUT_FILENO))
+        return std::string("cannot write standard output: it is closed");
     if (!file)
         return OutputTarget::standardOutput();
-    auto opened = OutputTarget::open(*file);
-    if (auto* target = std::get_if<OutputTarget>(&opened)) {
-        if (!target->temporaryPath().empty())
-            exit_signals::setTemporaryFile(target->temporaryPath().c_str());
-    }
-    return opened;
+    return OutputTarget::open(*file);
 }
 
 std::string closeRunOutput(OutputTarget& target, const std::optional<std::string>& file,
@@ -32,8 +30,8 @@ std::string closeRunOutput(OutputTarget& target, const std::optional<std::string
             exit_signals::dieOfClosedPipe();
         if (writeError == 0)
             return {};
-        return "cannot write " + (file ? printable(*file) : std::string("standard output")) +
-               ": " + std::strerror(writeError);
+        return "cannot write " + (file ? printable(*file) : std::string("standard output")) + ": " +
+               std::strerror(writeError);
     }
     // A signal while the file is synced still removes it; from the rename on, FILE is whole.
     std::string failed = target.finish();

@@ -391,8 +391,8 @@ row("Persons in bulk, one core: JSON to /dev/null, whole process (2,000,000)", "
     per_second(json_rate), None, ratio(one.ratio("json", "floor"), "spin"))
 italy_rate = 2e6 / one.seconds("italy") if one.ok("italy") else None
 row("Persons of `--population italy`, one core: CSV to /dev/null, whole process (2,000,000)",
-    "≥ 1,000,000 a second", per_second(italy_rate) + f", {one.ratio('italy', 'window'):.2f}x "
-    "the window's time", italy_rate is not None and italy_rate >= 1e6,
+    "≥ 1,500,000 a second", per_second(italy_rate) + f", {one.ratio('italy', 'window'):.2f}x "
+    "the window's time", italy_rate is not None and italy_rate >= 1.5e6,
     ratio(one.ratio("italy", "floor"), "spin"))
 
 many = Rounds({"floor": spin_floor, "one": bulk + ["--count", "4000000", "--jobs", "1"],

@@ -100,5 +100,6 @@ function write(file, header, body) {
     renameSync(`${target}.new`, target);
     console.log(`update-names: wrote ${body.length} names to ${target}`);
 }
-for (const list of lists) write(list.out, "name\tweight", rows[list.key]);
+// surnames.tsv is written by tools/update-surnames.sh, from this list and two more.
+for (const list of lists) if (list.key !== "surnames") write(list.out, "name\tweight", rows[list.key]);
 write("names_added.tsv", "list\tname\tweight\twhy", added);

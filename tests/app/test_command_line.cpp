@@ -147,6 +147,9 @@ void TestCommandLine::bulkRefusals_data() {
         << QStringList{"--population", "italy"} << "--population needs --count.";
     QTest::newRow("--unique without --count")
         << QStringList{"--unique"} << "--unique needs --count.";
+    QTest::newRow("--strict alone") << QStringList{"--strict"} << "--strict needs --check.";
+    QTest::newRow("--strict with --count")
+        << QStringList{"--count", "5", "--strict"} << "--strict needs --check.";
     QTest::newRow("twice") << QStringList{"--count", "5", "--seed", "1", "--seed", "2"}
                            << "--seed is given more than once.";
     QTest::newRow("empty file name")
@@ -159,7 +162,7 @@ void TestCommandLine::bulkRefusals_data() {
     QTest::newRow("--population") << QStringList{"--count", "5", "--population", "Italy"}
                                   << "--population must be window or italy, not 'Italy'.";
     const std::pair<const char*, const char*> italyOnly[] = {
-        {"--sex", "F"}, {"--born", "1950-1960"}, {"--abroad", "5"}};
+        {"--sex", "F"}, {"--born", "1950-1960"}, {"--age", "18-64"}, {"--abroad", "5"}};
     for (const auto& [option, value] : italyOnly) {
         QTest::addRow("%s without --population italy", option)
             << QStringList{"--count", "5", option, value}
@@ -183,6 +186,13 @@ void TestCommandLine::bulkRefusals_data() {
         QTest::addRow("--born '%s'", qPrintable(born))
             << QStringList{"--count", "5", "--population", "italy", "--born", born}
             << bornReason.arg(born);
+    for (const char* age :
+         {"18", "64-18", "0-151", "-1-5", "18-", "-18", "a-b", "18 - 64", "0018-64", ""})
+        QTest::addRow("--age '%s'", age)
+            << QStringList{"--count", "5", "--population", "italy", "--age", age}
+            << QString("--age needs two ages MIN-MAX from 0 to 150, MIN not above MAX, not "
+                       "'%1'.")
+                   .arg(age);
     for (const char* abroad : {"-1", "101", "100.00001", "7,6", "ten", ""})
         QTest::addRow("--abroad '%s'", abroad)
             << QStringList{"--count", "5", "--population", "italy", "--abroad", abroad}
@@ -205,25 +215,31 @@ void TestCommandLine::bulkRefusals() {
 
 void TestCommandLine::populationOptions_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected"); // population sex from-to abroad
+    QTest::addColumn<QString>("expected"); // population sex from-to ages abroad
 
     const QString year = QString::number(today().year);
-    QTest::newRow("window by default") << QStringList{"--count", "5"} << "window - 1940-2000 -";
+    QTest::newRow("window by default") << QStringList{"--count", "5"} << "window - - - -";
     QTest::newRow("window named") << QStringList{"--count", "5", "--population", "window"}
-                                  << "window - 1940-2000 -";
+                                  << "window - - - -";
     QTest::newRow("italy, defaults")
-        << QStringList{"--count", "5", "--population", "italy"} << "italy - 1940-2000 -";
+        << QStringList{"--count", "5", "--population", "italy"} << "italy - - - -";
+    QTest::newRow("adults") << QStringList{"--count", "5",     "--population",
+                                           "italy",   "--age", "18-150"}
+                            << "italy - - 18-150 -";
+    QTest::newRow("one age, with --born")
+        << QStringList{"--count", "5", "--population", "italy", "--age=0-0", "--born=2020-2027"}
+        << "italy - 2020-2027 0-0 -";
     QTest::newRow("italy, every option")
         << QStringList{"--count",     "5", "--population=italy", "--sex=F", "--born=1900-" + year,
                        "--abroad=7.6"}
-        << "italy F 1900-" + year + " 76000";
+        << "italy F 1900-" + year + " - 76000";
     QTest::newRow("men, one year, none abroad")
         << QStringList{"--population", "italy",     "--count",  "5", "--sex", "M",
                        "--born",       "1975-1975", "--abroad", "0"}
-        << "italy M 1975-1975 0";
+        << "italy M 1975-1975 - 0";
     QTest::newRow("all abroad") << QStringList{"--count", "5",        "--population",
                                                "italy",   "--abroad", "100"}
-                                << "italy - 1940-2000 1000000";
+                                << "italy - - - 1000000";
 }
 
 void TestCommandLine::populationOptions() {
@@ -235,11 +251,13 @@ void TestCommandLine::populationOptions() {
     const CommandLine parsed = parseCommandLine(argv);
     QCOMPARE(int(parsed.action), int(Action::Bulk));
     const BulkOptions& o = parsed.bulk;
-    const QString got = QStringList{o.population == Population::Italy ? "italy" : "window",
-                                    o.sex ? QString(QChar(*o.sex)) : "-",
-                                    QString("%1-%2").arg(o.bornFrom).arg(o.bornTo),
-                                    o.abroad ? QString::number(*o.abroad) : "-"}
-                            .join(' ');
+    const QString got =
+        QStringList{o.population == Population::Italy ? "italy" : "window",
+                    o.sex ? QString(QChar(*o.sex)) : "-",
+                    o.born ? QString("%1-%2").arg(o.born->from).arg(o.born->to) : "-",
+                    o.age ? QString("%1-%2").arg(o.age->youngest).arg(o.age->oldest) : "-",
+                    o.abroad ? QString::number(*o.abroad) : "-"}
+            .join(' ');
     QCOMPARE(got, expected);
 }
 
@@ -345,6 +363,19 @@ void TestCommandLine::display_data() {
     QTest::newRow("xcb with options") << "xcb:nograb"
                                       << ":1"
                                       << "" << true;
+    // :77 has no X server (the probe says so).
+    QTest::newRow("DISPLAY of no server") << ""
+                                          << ":77"
+                                          << "" << false;
+    QTest::newRow("xcb with DISPLAY of no server") << "xcb"
+                                                   << ":77"
+                                                   << "" << false;
+    QTest::newRow("list falls back to xcb of no server") << "wayland;xcb"
+                                                         << ":77"
+                                                         << "" << false;
+    QTest::newRow("list falls back to offscreen") << "xcb;offscreen"
+                                                  << ":77"
+                                                  << "" << true;
 }
 
 void TestCommandLine::display() {
@@ -362,10 +393,13 @@ void TestCommandLine::display() {
     set("QT_QPA_PLATFORM", platform);
     set("DISPLAY", x11);
     set("WAYLAND_DISPLAY", wayland);
-    const auto missing = missingDisplay();
+    const auto missing =
+        missingDisplay([](const std::string& display) { return display != ":77"; });
     QCOMPARE(!missing.has_value(), canStart);
-    if (missing)
-        QVERIFY(missing->find("DISPLAY") != std::string::npos);
+    if (missing) {
+        QVERIFY(missing->starts_with("larvanto: no display found: "));
+        QVERIFY(missing->find(x11 == ":77" ? "DISPLAY=:77" : "DISPLAY") != std::string::npos);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -1,8 +1,8 @@
-#include "generator/birthplace_source.h"
-#include "generator/italy_source.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
 #include "bulk/unique_codes.h"
+#include "generator/birthplace_source.h"
+#include "generator/italy_source.h"
 
 #include "core/civil_days.h"
 #include "generator/italy_shares.h"
@@ -40,12 +40,14 @@ void bulkCsv(benchmark::State& state, bool unique) {
         codes.emplace(std::get<UniqueCodes>(UniqueCodes::forRun(1'000'000)));
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete = streamPersons(
-            {20240611, skip, persons}, birthplaces, formatter, jobs,
-            [sink](std::uint64_t, std::string_view bytes) {
-                return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-            },
-            codes ? &*codes : nullptr);
+        const bool complete =
+            streamPersons(
+                {20240611, skip, persons}, birthplaces, formatter, jobs,
+                [sink](std::uint64_t, std::string_view bytes) {
+                    return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+                },
+                codes ? &*codes : nullptr)
+                .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;
@@ -79,10 +81,13 @@ BENCHMARK(BM_BulkCsvUnique)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same for the population italy, at its default shares and years.
+// The same for the population italy, at its default shares and ages, on a fixed today.
 void BM_ItalyCsv(benchmark::State& state) {
-    const ItalySettings settings{defaultItalyShares().women, defaultItalyShares().abroad,
-                                 DaysFromCivil(1940, 1, 1), DaysFromCivil(2000, 12, 31)};
+    ItalySettings settings;
+    settings.abroad = defaultItalyShares().abroad;
+    settings.sameRegion = defaultItalyShares().sameRegion;
+    settings.births.firstDay = DaysFromCivil(1900, 1, 1);
+    settings.births.today = settings.births.lastDay = DaysFromCivil(2027, 1, 4);
     auto loaded = loadItaly(LARVANTO_DIRECTORY_FILE, settings);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         state.SkipWithError(error->c_str());
@@ -103,7 +108,8 @@ void BM_ItalyCsv(benchmark::State& state) {
                                             [sink](std::uint64_t, std::string_view bytes) {
                                                 return write(sink, bytes.data(), bytes.size()) ==
                                                        ssize_t(bytes.size());
-                                            });
+                                            })
+                                  .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
             break;

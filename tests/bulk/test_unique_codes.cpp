@@ -118,8 +118,10 @@ void TestUniqueCodes::moreMemoryThanTheMachineHas() {
     auto made = UniqueCodes::forRun(1'000'000'000'000);
     QVERIFY(std::holds_alternative<std::string>(made));
     const QString message = QString::fromStdString(std::get<std::string>(made));
+    // The tightest bound names itself: the memory available now, short of a tighter limit.
     QVERIFY2(message.startsWith("--unique needs 9313.2 GiB for 1000000000000 persons (10 bytes a "
-                                "person), more than this machine's "),
+                                "person), more than ") &&
+                 message.contains(" GiB "),
              qPrintable(message));
 }
 

@@ -1,5 +1,6 @@
 #include "fixture_files.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,7 @@ class TestCheckRun : public QObject {
 private slots:
     void initTestCase();
     void argumentsOrLines();
+    void strict();
     void theDayTheCenturiesAreHeldAgainst();
     void larvantosOwnRows_data();
     void larvantosOwnRows();
@@ -77,6 +79,8 @@ private slots:
     void unusualButValidInput();
     void thePeriodOfTheBirthDate();
     void noPlacesLives();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
 
 private:
     QStringList check(const QStringList& more = {}) const {
@@ -98,21 +102,46 @@ void TestCheckRun::argumentsOrLines() {
                             "BNCLCU60C05M272M", "RSSMRC77C05H501T"};
     const Run arguments = larvanto(check(codes));
     QCOMPARE(arguments.status, 1);
-    QCOMPARE(results(arguments.out),
-             (QByteArrayList{"valid", "valid", "valid", "place-date", "check"}));
-    QVERIFY2(arguments.out.contains("\nRSSMRC10L44Z118S\tvalid\tF\t1910-07-04\tJugoslavia\tEE\t"
+    QCOMPARE(results(arguments.out), (QByteArrayList{"valid", "valid", "valid", "valid", "check"}));
+    QVERIFY2(arguments.out.contains("\nRSSMRC10L44Z118S\tvalid\t\tF\t1910-07-04\tJugoslavia\tEE\t"
                                     "Z118\t0\tRSSMRC10L44Z118S\n"),
+             arguments.out.constData());
+    QVERIFY2(arguments.out.contains("\nBNCLCU60C05M272M\tvalid\tplace-later\tM\t1960-03-05\t"),
              arguments.out.constData());
     const Run lines = larvanto(check(), codes.join('\n').toUtf8() + "\n");
     QCOMPARE(lines.status, 1);
     QCOMPARE(lines.out, arguments.out);
 
-    const Run valid = larvanto(check(codes.mid(0, 3)));
+    const Run valid = larvanto(check(codes.mid(0, 4)));
     QCOMPARE(valid.status, 0);
     QCOMPARE(valid.err, QByteArray());
     const Run none = larvanto(check(), {});
     QCOMPARE(none.status, 0);
     QCOMPARE(none.out, QByteArray());
+}
+
+// --strict: a note is a reason, and only a code with notes changes.
+void TestCheckRun::strict() {
+    const QStringList codes{"RSSMRC77C05H501S", "RSSMRCT7C05H501P", "BNCLCU60C05M272M",
+                            "RSSMRC77C05Z143I", "12345670017",      "RSSMRC77C05H501T"};
+    const Run loose = larvanto(check(codes));
+    QCOMPARE(loose.status, 1);
+    QCOMPARE(results(loose.out),
+             (QByteArrayList{"valid", "valid", "valid", "valid", "valid", "check"}));
+    // The fixture directory lacks Z143: the agency's code, with the agency's name.
+    QVERIFY2(loose.out.contains("\nRSSMRC77C05Z143I\tvalid\tagency-code\tM\t1977-03-05\t"
+                                "UZBEKISTAN\tEE\tZ143\t0\tRSSMRC77C05Z143I\n"),
+             loose.out.constData());
+    const Run run = larvanto(check(QStringList{"--strict"} + codes));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(results(run.out), (QByteArrayList{"valid", "omocode-order", "place-later",
+                                               "agency-code", "provisional", "check"}));
+    QVERIFY2(run.out.contains("\nRSSMRCT7C05H501P\tomocode-order\tomocode-order\tM\t"),
+             run.out.constData());
+    QCOMPARE(larvanto(check({"--strict", "RSSMRC77C05H50MK"})).status, 0);
+    const Run bulk = larvanto({"--count", "1", "--strict"});
+    QCOMPARE(bulk.status, 2);
+    QCOMPARE(bulk.err, "larvanto: --strict needs --check. Try 'larvanto --help'.\n");
 }
 
 void TestCheckRun::theDayTheCenturiesAreHeldAgainst() {
@@ -139,7 +168,7 @@ void TestCheckRun::larvantosOwnRows() {
     const Run made = larvanto({"--directory", directory_, "--count", "3000", "--seed", "9",
                                "--unique", "--format", format});
     QCOMPARE(made.status, 0);
-    const Run whole = larvanto(check(), made.out);
+    const Run whole = larvanto(check({"--strict"}), made.out);
     QCOMPARE(whole.status, 0);
     QCOMPARE(results(whole.out), QByteArrayList(3000, "valid"));
 
@@ -202,10 +231,10 @@ void TestCheckRun::unusualButValidInput_data() {
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
 
-    const QByteArray rossi = "RSSMRC77C05H501S\tvalid\tM\t1977-03-05\tRoma\tRM\tH501\t0\t"
+    const QByteArray rossi = "RSSMRC77C05H501S\tvalid\t\tM\t1977-03-05\tRoma\tRM\tH501\t0\t"
                              "RSSMRC77C05H501S\n";
     const auto valid = [](const QByteArray& code) {
-        return code + "\tvalid\tM\t1977-03-05\tRoma\tRM\tH501\t0\t" + code + "\n";
+        return code + "\tvalid\t\tM\t1977-03-05\tRoma\tRM\tH501\t0\t" + code + "\n";
     };
     QByteArrayList wide;
     for (int i = 0; i < 70; ++i)
@@ -220,7 +249,7 @@ void TestCheckRun::unusualButValidInput_data() {
     QTest::newRow("a header of 70 columns over 1 KiB")
         << wide.join(',') + "\r\n" + man.join(',') + "\r\n" + woman.join(',') + "\r\n"
         << 1
-        << rossi + "RSSMRC77C05H501S\tsex\tM\t1977-03-05\tRoma\tRM\tH501\t0\tRSSMRC77C05H501S\n"
+        << rossi + "RSSMRC77C05H501S\tsex\t\tM\t1977-03-05\tRoma\tRM\tH501\t0\tRSSMRC77C05H501S\n"
         << QByteArray();
     QTest::newRow("a row over 1 KiB: its code still found")
         << "note,tax_code\n" + QByteArray(5000, 'n') + ",RSSMRC77C05H501S\n"
@@ -231,10 +260,10 @@ void TestCheckRun::unusualButValidInput_data() {
         << QByteArray("larvanto: the header line of standard input is longer than 1 MiB\n");
     QTest::newRow("a first line over 1 MiB that is no header is a code too long")
         << QByteArray(2 << 20, 'x') + "\nRSSMRC77C05H501S\n"
-        << 1 << QByteArray(32, 'X') + "...\ttoo-long\t\t\t\t\t\t\t\n" + rossi << QByteArray();
+        << 1 << QByteArray(32, 'X') + "...\ttoo-long\t\t\t\t\t\t\t\t\n" + rossi << QByteArray();
     QTest::newRow("csv: a line break in quotes is part of its record")
         << QByteArray("note,tax_code\r\n\"two\r\nlines\",RSSMRC77C05H501S\r\n\"x\ny\",,\r\n") << 1
-        << rossi + "\tlength\t\t\t\t\t\t\t\n"
+        << rossi + "\tlength\t\t\t\t\t\t\t\t\n"
         << QByteArray();
     QTest::newRow("a byte order mark before the first code")
         << QByteArray("\xEF\xBB\xBFRSSMRC77C05H501S\nRSSMRC77C05H501S\n") << 0 << rossi + rossi
@@ -243,14 +272,14 @@ void TestCheckRun::unusualButValidInput_data() {
         << QByteArray("\xC2\xA0RSSMRC77C05H501S\xC2\xA0\n") << 0 << rossi << QByteArray();
     QTest::newRow("invisible characters in a code are shown")
         << QByteArray("RSSMRC77C05H501S\xE2\x80\x8B\n\xE2\x81\xA0RSSMRC77C05H501S\n") << 1
-        << QByteArray("RSSMRC77C05H501S\\xe2\\x80\\x8b\tlength\t\t\t\t\t\t\t\n"
-                      "\\xe2\\x81\\xa0RSSMRC77C05H501S\tlength\t\t\t\t\t\t\t\n")
+        << QByteArray("RSSMRC77C05H501S\\xe2\\x80\\x8b\tlength\t\t\t\t\t\t\t\t\n"
+                      "\\xe2\\x81\\xa0RSSMRC77C05H501S\tlength\t\t\t\t\t\t\t\t\n")
         << QByteArray();
     QTest::newRow("too-long: the line's first 32 bytes")
         << "   " + QByteArray(2000, 'a') + "\n" + QByteArray(1500, ' ') + "\n"
         << 1
-        << "   " + QByteArray(29, 'A') + "...\ttoo-long\t\t\t\t\t\t\t\n" + QByteArray(32, ' ') +
-               "...\ttoo-long\t\t\t\t\t\t\t\n"
+        << "   " + QByteArray(29, 'A') + "...\ttoo-long\t\t\t\t\t\t\t\t\n" + QByteArray(32, ' ') +
+               "...\ttoo-long\t\t\t\t\t\t\t\t\n"
         << QByteArray();
     QTest::newRow("letters with diacritics beyond Latin-1 count as their letter")
         << QByteArray("surname,given_name,tax_code\n"
@@ -288,11 +317,11 @@ void TestCheckRun::thePeriodOfTheBirthDate() {
     const Run run = larvanto({"--check", "--directory", renamed, "--no-header", "RSSMRC40C05B999J",
                               "RSSMRC60C05B999P", "RSSMRC20C05B999F"});
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(run.out, QByteArray("RSSMRC40C05B999J\tvalid\tM\t1940-03-05\tVecchia\tAA\tB999\t0\t"
+    QCOMPARE(run.out, QByteArray("RSSMRC40C05B999J\tvalid\t\tM\t1940-03-05\tVecchia\tAA\tB999\t0\t"
                                  "RSSMRC40C05B999J\n"
-                                 "RSSMRC60C05B999P\tvalid\tM\t1960-03-05\tNuova\tBB\tB999\t0\t"
+                                 "RSSMRC60C05B999P\tvalid\t\tM\t1960-03-05\tNuova\tBB\tB999\t0\t"
                                  "RSSMRC60C05B999P\n"
-                                 "RSSMRC20C05B999F\tvalid\tM\t1920-03-05 2020-03-05\tNuova\tBB\t"
+                                 "RSSMRC20C05B999F\tvalid\t\tM\t1920-03-05 2020-03-05\tNuova\tBB\t"
                                  "B999\t0\tRSSMRC20C05B999F\n"));
     QCOMPARE(run.status, 0);
 }
@@ -305,6 +334,53 @@ void TestCheckRun::noPlacesLives() {
     QCOMPARE(run.err, "larvanto: cannot use the directory " + bare.toUtf8() +
                           ": it has no table Places, the places' lives that --check needs\n");
     QCOMPARE(run.out, QByteArray());
+}
+
+void TestCheckRun::closedStandardStreams_data() {
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");
+    QTest::addColumn<bool>("records");
+    const QByteArray noInput = "larvanto: cannot read standard input: it is closed\n";
+    const QByteArray noOutput = "larvanto: cannot write standard output: it is closed\n";
+    QTest::newRow("codes from a closed standard input") << ""
+                                                        << "<&-" << 1 << noInput << false;
+    QTest::newRow("codes given, standard input closed") << "RSSMRC77C05H501S"
+                                                        << "<&-" << 0 << QByteArray() << true;
+    QTest::newRow("records to a closed standard output") << "RSSMRC77C05H501S"
+                                                         << ">&-" << 1 << noOutput << false;
+    QTest::newRow("records to FILE, standard output closed") << "--output \"$1\" RSSMRC77C05H501S"
+                                                             << ">&-" << 0 << QByteArray() << true;
+    QTest::newRow("persons to a closed standard output") << "--count 5"
+                                                         << ">&-" << 1 << noOutput << false;
+}
+
+// A closed standard stream is an error where the run uses it, never an empty input or an output
+// that goes nowhere: files the run opens would take its number.
+void TestCheckRun::closedStandardStreams() {
+    QFETCH(QString, arguments);
+    QFETCH(QString, redirection);
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+    QFETCH(bool, records);
+    const QString file = dir_.filePath("records.tsv");
+    QFile::remove(file);
+    const bool bulk = arguments.startsWith("--count");
+    const QString command =
+        QString("exec '%1' %2 --directory '%3' %4 %5")
+            .arg(LARVANTO_PROGRAM, bulk ? "" : "--check", directory_, arguments, redirection);
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", command, "sh", file});
+    QVERIFY(shell.waitForFinished(60'000));
+    QCOMPARE(shell.exitCode(), status);
+    QCOMPARE(shell.readAllStandardError(), error);
+    QFile written(file);
+    const QByteArray out = shell.readAllStandardOutput() +
+                           (written.open(QIODevice::ReadOnly) ? written.readAll() : "");
+    QCOMPARE(out.contains("RSSMRC77C05H501S\tvalid\t"), records);
+    if (!records)
+        QCOMPARE(out, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCheckRun)

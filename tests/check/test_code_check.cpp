@@ -21,6 +21,9 @@ public:
         return std::nullopt;
     }
     bool existedOn(std::string_view, const DateValue&) const override { return true; }
+    bool existedAfter(std::string_view, const DateValue&, const DateValue&) const override {
+        return false;
+    }
 };
 
 QByteArray records(OutputFormat format, bool header, const QList<QByteArray>& codes) {
@@ -85,41 +88,60 @@ void TestCodeCheck::formats_data() {
 
     const QList<QByteArray> one{"RSSMRC77C05H501S"};
     QTest::newRow("tsv") << int(OutputFormat::Tsv) << true << one
-                         << QByteArray("tax_code\tresult\tsex\tbirth_date\tbirthplace\tprovince\t"
-                                       "cadastral_code\tomocode_level\tplain_code\n"
-                                       "RSSMRC77C05H501S\tvalid\tM\t1977-03-05\tRoma\tRM\tH501\t0\t"
-                                       "RSSMRC77C05H501S\n");
+                         << QByteArray(
+                                "tax_code\tresult\tnotes\tsex\tbirth_date\tbirthplace\tprovince\t"
+                                "cadastral_code\tomocode_level\tplain_code\n"
+                                "RSSMRC77C05H501S\tvalid\t\tM\t1977-03-05\tRoma\tRM\tH501\t0\t"
+                                "RSSMRC77C05H501S\n");
     QTest::newRow("tsv without header, nothing told of a short code")
         << int(OutputFormat::Tsv) << false << QList<QByteArray>{"RSSMRC77"}
-        << QByteArray("RSSMRC77\tlength\t\t\t\t\t\t\t\n");
+        << QByteArray("RSSMRC77\tlength\t\t\t\t\t\t\t\t\n");
     QTest::newRow("csv: two centuries, a name in quotes, an omocode")
         << int(OutputFormat::Csv) << false << QList<QByteArray>{"RSSMRC05C45A00MD"}
-        << QByteArray("RSSMRC05C45A00MD,valid,F,1905-03-05 2005-03-05,\"Bova, \"\"Marina\"\"\",RC,"
+        << QByteArray("RSSMRC05C45A00MD,valid,,F,1905-03-05 2005-03-05,\"Bova, \"\"Marina\"\"\",RC,"
                       "A001,1,RSSMRC05C45A001L\r\n");
     QTest::newRow("csv header") << int(OutputFormat::Csv) << true << QList<QByteArray>{}
-                                << QByteArray("tax_code,result,sex,birth_date,birthplace,province,"
-                                              "cadastral_code,omocode_level,plain_code\r\n");
+                                << QByteArray(
+                                       "tax_code,result,notes,sex,birth_date,birthplace,province,"
+                                       "cadastral_code,omocode_level,plain_code\r\n");
     QTest::newRow("csv: a code as read that holds a comma")
         << int(OutputFormat::Csv) << false << QList<QByteArray>{"a,b"}
-        << QByteArray("\"A,B\",length,,,,,,,\r\n");
+        << QByteArray("\"A,B\",length,,,,,,,,\r\n");
     QTest::newRow("jsonl: null for what the code does not tell, a place it never named")
         << int(OutputFormat::Jsonl) << true << QList<QByteArray>{"RSSMRC77C05Z999W", "x\\y"}
-        << QByteArray("{\"tax_code\":\"RSSMRC77C05Z999W\",\"result\":\"place\",\"sex\":\"M\","
+        << QByteArray("{\"tax_code\":\"RSSMRC77C05Z999W\",\"result\":\"place\",\"notes\":\"\","
+                      "\"sex\":\"M\","
                       "\"birth_date\":\"1977-03-05\",\"birthplace\":null,\"province\":null,"
                       "\"cadastral_code\":\"Z999\",\"omocode_level\":0,"
                       "\"plain_code\":\"RSSMRC77C05Z999W\"}\n"
-                      "{\"tax_code\":\"X\\\\Y\",\"result\":\"length\",\"sex\":null,"
+                      "{\"tax_code\":\"X\\\\Y\",\"result\":\"length\",\"notes\":\"\",\"sex\":null,"
                       "\"birth_date\":null,\"birthplace\":null,\"province\":null,"
                       "\"cadastral_code\":null,\"omocode_level\":null,\"plain_code\":null}\n");
     QTest::newRow("json: an array, escaped quotes")
         << int(OutputFormat::Json) << true << QList<QByteArray>{"RSSMRC77C05A001A", "1"}
-        << QByteArray("[\n{\"tax_code\":\"RSSMRC77C05A001A\",\"result\":\"check\",\"sex\":\"M\","
+        << QByteArray("[\n{\"tax_code\":\"RSSMRC77C05A001A\",\"result\":\"check\",\"notes\":\"\","
+                      "\"sex\":\"M\","
                       "\"birth_date\":\"1977-03-05\",\"birthplace\":\"Bova, \\\"Marina\\\"\","
                       "\"province\":\"RC\",\"cadastral_code\":\"A001\",\"omocode_level\":0,"
                       "\"plain_code\":\"RSSMRC77C05A001Z\"},\n"
-                      "{\"tax_code\":\"1\",\"result\":\"length\",\"sex\":null,\"birth_date\":null,"
+                      "{\"tax_code\":\"1\",\"result\":\"length\",\"notes\":\"\",\"sex\":null,"
+                      "\"birth_date\":null,"
                       "\"birthplace\":null,\"province\":null,\"cadastral_code\":null,"
                       "\"omocode_level\":null,\"plain_code\":null}\n]\n");
+    QTest::newRow("tsv: a note")
+        << int(OutputFormat::Tsv) << false << QList<QByteArray>{"RSSMRCT7C05H501P"}
+        << QByteArray("RSSMRCT7C05H501P\tvalid\tomocode-order\tM\t1977-03-05\tRoma\tRM\tH501\t1\t"
+                      "RSSMRC77C05H501S\n");
+    QTest::newRow("csv: a note")
+        << int(OutputFormat::Csv) << false << QList<QByteArray>{"RSSMRCT7C05H501P"}
+        << QByteArray("RSSMRCT7C05H501P,valid,omocode-order,M,1977-03-05,Roma,RM,H501,1,"
+                      "RSSMRC77C05H501S\r\n");
+    QTest::newRow("jsonl: a provisional code tells only its plain code")
+        << int(OutputFormat::Jsonl) << false << QList<QByteArray>{"12345670018"}
+        << QByteArray("{\"tax_code\":\"12345670018\",\"result\":\"check\",\"notes\":"
+                      "\"provisional\",\"sex\":null,\"birth_date\":null,\"birthplace\":null,"
+                      "\"province\":null,\"cadastral_code\":null,\"omocode_level\":null,"
+                      "\"plain_code\":\"12345670017\"}\n");
     QTest::newRow("json: no codes")
         << int(OutputFormat::Json) << true << QList<QByteArray>{} << QByteArray("[\n]\n");
 }

@@ -28,6 +28,9 @@ public:
         lives_["M272"] = {{"Ciampino", "RM", false}, {1974, 10, 15}, {9999, 12, 31}};
         lives_["M420"] = {{"Lu e Cuccaro Monferrato", "AL", false}, {2019, 2, 1}, {9999, 12, 31}};
         lives_["Z118"] = {{"Jugoslavia", "EE", true}, {1861, 1, 1}, {2004, 1, 1}};
+        lives_["A002"] = {{"Abbadia Sopra Adda", "CO", false}, {1863, 2, 23}, {1928, 3, 7}};
+        // A code the agency holds for a state, with no dates.
+        lives_["Z143"] = {{"Uzbekistan", "EE", true, true}, {1, 1, 1}, {9999, 12, 31}};
     }
     std::optional<Place> find(std::string_view code) const override {
         const auto found = lives_.find(std::string(code));
@@ -39,6 +42,11 @@ public:
         const Life& life = lives_.at(std::string(code));
         return !before(date, life.begin) && before(date, life.end);
     }
+    bool existedAfter(std::string_view code, const DateValue& date,
+                      const DateValue& today) const override {
+        const Life& life = lives_.at(std::string(code));
+        return before(date, life.begin) && !before(today, life.begin);
+    }
 
 private:
     std::map<std::string, Life> lives_;
@@ -48,10 +56,16 @@ QString dateText(const DateValue& date) {
     return QString::asprintf("%04d-%02d-%02d", date.year, date.month, date.day);
 }
 
-// The reason, then what the code says when its form is right: sex, birth dates, place, omocode
-// level and plain code.
+// The reason and the notes in brackets, then what the code says when its form is right: sex,
+// birth dates, place, omocode level and plain code.
 QString summary(const CodeCheck& check) {
     QString text = QString::fromLatin1(faultWord(check.fault));
+    std::string notes;
+    appendNoteWords(notes, check.notes);
+    if (!notes.empty())
+        text += " [" + QString::fromStdString(notes) + "]";
+    if (check.provisional)
+        return text + " " + QString::fromLatin1(check.plain.data(), 11);
     if (!check.read)
         return text;
     text += check.female ? " F" : " M";
@@ -81,19 +95,30 @@ private slots:
     void reasons();
     void omocodeLevels_data();
     void omocodeLevels();
+    void everyOmocodeForm_data();
+    void everyOmocodeForm();
     void rowFields_data();
     void rowFields();
+    void rowDateShown_data();
+    void rowDateShown();
 };
 
 void TestTaxCodeCheck::reasons_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("today");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("strict"); // the result under judgeStrictly
 
     const QString today = "2026-06-15";
+    // Without notes a code's result is the same under both levels.
     const auto row = [&](const char* name, const QByteArray& input, const QString& expected,
-                         const QString& on = QString()) {
-        QTest::newRow(name) << input << (on.isEmpty() ? today : on) << expected;
+                         const QString& on = QString(), const QString& strict = QString()) {
+        QTest::newRow(name) << input << (on.isEmpty() ? today : on) << expected
+                            << (strict.isEmpty() ? expected.section(' ', 0, 0) : strict);
+    };
+    const auto noted = [&](const char* name, const QByteArray& input, const QString& expected,
+                           const QString& strict, const QString& on = QString()) {
+        row(name, input, expected, on, strict);
     };
     row("valid", "RSSMRC77C05H501S", "valid M 1977-03-05 H501 Roma (RM) level 0 RSSMRC77C05H501S");
     row("valid woman", "RSSMRC77C45H501W",
@@ -132,7 +157,14 @@ void TestTaxCodeCheck::reasons_data() {
     row("character: a tab inside", "RSSMRC77\tC05H501", "character");
     row("character: a letter of no digit", "RSSMRC7AC05H501S", "character");
     row("character: a digit for the check letter", "RSSMRC77C05H5011", "character");
-    row("character: an omocode letter left of a digit", "RSSMRCT7C05H501P", "character");
+    noted("omocode-order: a letter left of a digit", "RSSMRCT7C05H501P",
+          "valid [omocode-order] M 1977-03-05 H501 Roma (RM) level 1 RSSMRC77C05H501S",
+          "omocode-order");
+    noted("omocode-order: only the second digit from the right", "RSSMRC77C05H5L1D",
+          "valid [omocode-order] M 1977-03-05 H501 Roma (RM) level 1 RSSMRC77C05H501S",
+          "omocode-order");
+    noted("omocode-order with a wrong check letter", "RSSMRCT7C05H501S",
+          "check [omocode-order] M 1977-03-05 H501 Roma (RM) level 1 RSSMRC77C05H501S", "check");
     row("month", "RSSMRC77F05H501A", "month");
     row("day 32", "RSSMRC77C32H501N", "day");
     row("day 00", "RSSMRC77C00H501G", "day");
@@ -146,8 +178,35 @@ void TestTaxCodeCheck::reasons_data() {
     row("place never was", "RSSMRC77C05Z999W", "place M 1977-03-05 Z999 level 0 RSSMRC77C05Z999W");
     row("place: a letter no code has", "RSSMRC77C05Q501B",
         "place M 1977-03-05 Q501 level 0 RSSMRC77C05Q501B");
-    row("place-date: 1960 before it, 2060 after today", "BNCLCU60C05M272M",
-        "place-date M 1960-03-05 M272 Ciampino (RM) level 0 BNCLCU60C05M272M");
+    noted("place-later: 1960 before it, 2060 after today", "BNCLCU60C05M272M",
+          "valid [place-later] M 1960-03-05 M272 Ciampino (RM) level 0 BNCLCU60C05M272M",
+          "place-later");
+    row("place-date: before it, and it began only after today", "BNCLCU60C05M272M",
+        "place-date M 1960-03-05 M272 Ciampino (RM) level 0 BNCLCU60C05M272M", "1970-01-01");
+    row("place-date: ended before 1950, 2050 after today", "RSSMRC50C05A002T",
+        "place-date M 1950-03-05 A002 Abbadia Sopra Adda (CO) level 0 RSSMRC50C05A002T");
+    row("place-date: ended before 2010, existed in 1910", "RSSMRC10C05A002G",
+        "valid M 1910-03-05 A002 Abbadia Sopra Adda (CO) level 0 RSSMRC10C05A002G");
+    noted("agency-code: a state the register lacks", "RSSMRC77C05Z143I",
+          "valid [agency-code] M 1977-03-05 Z143 Uzbekistan (EE) level 0 RSSMRC77C05Z143I",
+          "agency-code");
+    noted("agency-code and omocode-order", "RSSMRCT7C05Z143F",
+          "valid [omocode-order agency-code] M 1977-03-05 Z143 Uzbekistan (EE) level 1 "
+          "RSSMRC77C05Z143I",
+          "omocode-order");
+    noted("agency-code of an omocode", "RSSMRC77C05Z14PE",
+          "valid [agency-code] M 1977-03-05 Z143 Uzbekistan (EE) level 1 RSSMRC77C05Z143I",
+          "agency-code");
+    noted("provisional", "12345670017", "valid [provisional] 12345670017", "provisional");
+    noted("provisional: spaces around, an office of the agency", " 12345671205 ",
+          "valid [provisional] 12345671205", "provisional");
+    noted("provisional: a wrong check digit", "12345670018", "check [provisional] 12345670017",
+          "check");
+    noted("provisional: no office 101", "12345671015", "place [provisional] 12345671015", "place");
+    noted("provisional: a serial number of zeros", "00000000018",
+          "character [provisional] 00000000018", "character");
+    row("length: 11 characters, one a letter", "1234567001A", "length");
+    row("length: 12 digits", "123456700170", "length");
     row("place-date: begun in 2019, 19 is 2019", "BNCLCU19C05M420B",
         "valid M 2019-03-05 M420 Lu e Cuccaro Monferrato (AL) level 0 BNCLCU19C05M420B");
     row("place-date: begun in 2019, before it on that day", "BNCLCU19C05M420B",
@@ -165,10 +224,13 @@ void TestTaxCodeCheck::reasons() {
     QFETCH(QByteArray, input);
     QFETCH(QString, today);
     QFETCH(QString, expected);
+    QFETCH(QString, strict);
     const FixtureRegister places;
-    const CodeCheck check = checkTaxCode(
-        std::string_view(input.constData(), std::size_t(input.size())), readToday(today), places);
+    CodeCheck check = checkTaxCode(std::string_view(input.constData(), std::size_t(input.size())),
+                                   readToday(today), places);
     QCOMPARE(summary(check), expected);
+    judgeStrictly(check);
+    QCOMPARE(QString::fromLatin1(faultWord(check.fault)), strict);
 }
 
 void TestTaxCodeCheck::omocodeLevels_data() {
@@ -197,6 +259,46 @@ void TestTaxCodeCheck::omocodeLevels() {
         checkTaxCode(std::string_view(bytes.constData(), 16), {2026, 6, 15}, places);
     QCOMPARE(summary(check),
              QString("valid M 1977-03-05 H501 Roma (RM) level %1 RSSMRC77C05H501S").arg(level));
+}
+
+void TestTaxCodeCheck::everyOmocodeForm_data() {
+    QTest::addColumn<int>("letters"); // bit i: place OmocodePlaces[i] holds its letter
+    for (int letters = 0; letters < 1 << MaxOmocodeLevel; ++letters)
+        QTest::addRow("letters %02x", letters) << letters;
+}
+
+// Each of the 128 ways to write some of the seven digits of one code as letters is valid, read
+// back to the plain code; those that are not the usual right-to-left order carry the note
+// omocode-order (and fail under --strict), and the same form with another check letter is check.
+void TestTaxCodeCheck::everyOmocodeForm() {
+    QFETCH(int, letters);
+    TaxCodeBytes code;
+    std::copy_n("RSSMRC77C05H501S", 16, code.begin());
+    int level = 0;
+    for (int i = 0; i < MaxOmocodeLevel; ++i) {
+        if ((letters >> i & 1) != 0) {
+            char& c = code[OmocodePlaces[static_cast<std::size_t>(i)]];
+            c = OmocodeLetters[static_cast<std::size_t>(c - '0')];
+            ++level;
+        }
+    }
+    code[15] = checkLetterOf(code);
+    // The usual order gives 0, 1, 3, 7, ...: the rightmost places first.
+    const bool usual = (letters & (letters + 1)) == 0;
+
+    const FixtureRegister places;
+    CodeCheck check = checkTaxCode(std::string_view(code.data(), 16), {2026, 6, 15}, places);
+    QCOMPARE(summary(check), QString("valid%1 M 1977-03-05 H501 Roma (RM) level %2 "
+                                     "RSSMRC77C05H501S")
+                                 .arg(usual ? "" : " [omocode-order]")
+                                 .arg(level));
+    judgeStrictly(check);
+    QCOMPARE(QString::fromLatin1(faultWord(check.fault)), usual ? "valid" : "omocode-order");
+
+    code[15] = code[15] == 'A' ? 'B' : 'A';
+    QCOMPARE(
+        faultWord(checkTaxCode(std::string_view(code.data(), 16), {2026, 6, 15}, places).fault),
+        std::string_view("check"));
 }
 
 void TestTaxCodeCheck::rowFields_data() {
@@ -239,6 +341,15 @@ void TestTaxCodeCheck::rowFields_data() {
         {"Muñoz", "Łukasz", "-", "-", "-"}, "valid");
     row("the code's own fault comes first", "RSSMRC77C05H501T",
         {"Bianchi", "Marco", "1977-03-05", "M", "H501"}, "check");
+    // 05 is 1905, before Ciampino began, or 2005: the row's date tells which.
+    row("birth date before the place began", "BNCLCU05C05M272D",
+        {"Bianchi", "Luca", "1905-03-05", "M", "M272"}, "valid [place-later]");
+    row("birth date on which the place existed", "BNCLCU05C05M272D",
+        {"Bianchi", "Luca", "2005-03-05", "M", "M272"}, "valid");
+    row("birth date after the place ended", "RSSMRC10L44Z118S",
+        {"Rossi", "Marco", "2010-07-04", "F", "Z118"}, "place-date");
+    row("a provisional code tells nothing to hold the fields against", "12345670017",
+        {"Rossi", "Marco", "1977-03-05", "M", "H501"}, "valid [provisional]");
 }
 
 void TestTaxCodeCheck::rowFields() {
@@ -257,9 +368,48 @@ void TestTaxCodeCheck::rowFields() {
     const FixtureRegister places;
     const QByteArray codeBytes = code.toLatin1();
     CodeCheck check =
-        checkTaxCode(std::string_view(codeBytes.constData(), 16), {2026, 6, 15}, places);
+        checkTaxCode(std::string_view(codeBytes.constData(), std::size_t(codeBytes.size())),
+                     {2026, 6, 15}, places);
     compareFields(check, row);
-    QCOMPARE(QString::fromLatin1(faultWord(check.fault)), expected);
+    QCOMPARE(summary(check).section(' ', 0, check.notes != 0 ? 1 : 0), expected);
+    // Under --strict a row's note is its reason: "valid [place-later]" is place-later.
+    judgeStrictly(check);
+    const QString strict = expected.contains('[') ? expected.section('[', 1).chopped(1) : expected;
+    QCOMPARE(QString::fromLatin1(faultWord(check.fault)), strict);
+}
+
+void TestTaxCodeCheck::rowDateShown_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("birthDate");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both centuries stay shown")
+        << "RSSMRC05C05H501A"
+        << "1905-03-05"
+        << "valid M 1905-03-05 2005-03-05 H501 Roma (RM) level 0 RSSMRC05C05H501A";
+    QTest::newRow("the row's date before the place began is shown")
+        << "BNCLCU05C05M272D"
+        << "1905-03-05"
+        << "valid [place-later] M 1905-03-05 M272 Ciampino (RM) level 0 BNCLCU05C05M272D";
+    QTest::newRow("the date the place existed on")
+        << "BNCLCU05C05M272D"
+        << "2005-03-05"
+        << "valid M 2005-03-05 M272 Ciampino (RM) level 0 BNCLCU05C05M272D";
+}
+
+// What a record shows of a row whose birth date is one of its code's.
+void TestTaxCodeCheck::rowDateShown() {
+    QFETCH(QString, code);
+    QFETCH(QString, birthDate);
+    QFETCH(QString, expected);
+    const QByteArray codeBytes = code.toLatin1();
+    const QByteArray dateBytes = birthDate.toLatin1();
+    const FixtureRegister places;
+    CodeCheck check =
+        checkTaxCode(std::string_view(codeBytes.constData(), 16), {2026, 6, 15}, places);
+    compareFields(check,
+                  RowFields{std::nullopt, std::nullopt, std::string_view(dateBytes.constData(), 10),
+                            std::nullopt, std::nullopt});
+    QCOMPARE(summary(check), expected);
 }
 
 QTEST_APPLESS_MAIN(TestTaxCodeCheck)

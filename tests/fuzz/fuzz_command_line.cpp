@@ -120,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(again.action == Action::Bulk && SameOptions(again.bulk, options));
         break;
     }
+    case Action::Check:
+        FUZZ_CHECK(!parsed.check.output || !parsed.check.output->empty());
+        FUZZ_CHECK(!parsed.check.directory || !parsed.check.directory->empty());
+        break;
     }
     return 0;
 }

@@ -29,6 +29,11 @@ public:
         FUZZ_CHECK(find(code).has_value());
         return !before(date, {1950, 1, 1}) && before(date, {2010, 1, 1});
     }
+    bool existedAfter(std::string_view code, const DateValue& date,
+                      const DateValue& today) const override {
+        FUZZ_CHECK(find(code).has_value());
+        return before(date, {1950, 1, 1}) && !before(today, {1950, 1, 1});
+    }
 };
 
 } // namespace
@@ -45,28 +50,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const EvenPlaces places;
 
     CodeCheck check = checkTaxCode(input, today, places);
-    FUZZ_CHECK(check.read == (check.fault == CodeFault::None || check.fault >= CodeFault::Date));
+    FUZZ_CHECK(check.provisional ||
+               check.read == (check.fault == CodeFault::None || check.fault >= CodeFault::Date));
+    FUZZ_CHECK(!check.provisional || (!check.read && check.notes == NoteProvisional));
     FUZZ_CHECK(check.dateCount >= 0 && check.dateCount <= 2);
     if (check.read) {
         FUZZ_CHECK(packPlainCode(check.plain).has_value());
         FUZZ_CHECK(check.level >= 0 && check.level <= MaxOmocodeLevel);
-        // A valid code is omocode `level` of its plain code; one with a wrong check letter is not.
-        const bool remade = omocode(check.plain, check.level) == check.code;
+        // A valid code in the usual order is omocode `level` of its plain code; one in another
+        // order has its own check letter; one with a wrong check letter is neither.
+        const bool remade = (check.notes & NoteOmocodeOrder) == 0
+                                ? omocode(check.plain, check.level) == check.code
+                                : check.code[15] == checkLetterOf(check.code);
         FUZZ_CHECK(check.fault != CodeFault::None || remade);
         FUZZ_CHECK(check.fault != CodeFault::Check || !remade);
     }
-    if (check.fault == CodeFault::None) {
+    if (check.fault == CodeFault::None && check.read) {
         FUZZ_CHECK(check.dateCount > 0 && check.place);
+        const bool later = (check.notes & NotePlaceLater) != 0;
         for (int i = 0; i < check.dateCount; ++i) {
             const DateValue& date = check.dates[static_cast<std::size_t>(i)];
             FUZZ_CHECK(!before(today, date));
-            FUZZ_CHECK(places.existedOn(check.placeCode(), date));
+            FUZZ_CHECK(places.existedOn(check.placeCode(), date) != later);
         }
         // Its plain code reads the same, at level 0.
         const CodeCheck plain =
             checkTaxCode(std::string_view(check.plain.data(), check.plain.size()), today, places);
         FUZZ_CHECK(plain.fault == CodeFault::None && plain.level == 0 &&
-                   plain.plain == check.plain);
+                   plain.plain == check.plain && plain.notes == (check.notes & ~NoteOmocodeOrder));
     }
 
     std::array<std::optional<std::string_view>, 5> fields;
@@ -83,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compareFields(check, RowFields{fields[0], fields[1], fields[2], fields[3], fields[4]});
     FUZZ_CHECK(before != CodeFault::None
                    ? check.fault == before
-                   : check.fault == CodeFault::None || check.fault >= CodeFault::Surname);
+                   : check.fault == CodeFault::None || check.fault == CodeFault::PlaceDate ||
+                         check.fault >= CodeFault::Surname);
     return 0;
 }

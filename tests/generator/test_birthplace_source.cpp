@@ -1,6 +1,6 @@
-#include "generator/birthplace_source.h"
 #include "directory/directory_audit.h"
 #include "fixture_files.h"
+#include "generator/birthplace_source.h"
 #include "writer_process.h"
 
 #include <QFile>
@@ -144,7 +144,8 @@ void TestBirthplaceSource::unfitDirectory_data() {
         << "row 2 of table Comuni holds a value larger than 1048576 bytes";
     // The tax code takes the code trimmed, so anything but a letter and three digits would make
     // a tax code of another length or of another form.
-    const QStringList codes = {"'   '", "'h501'", "'H50'", "'H5011'", "'1501'", "'H5O1'",
+    const QStringList codes = {"'   '",   "'h501'", "'H50'",
+                               "'H5011'", "'1501'", "'H5O1'",
                                "'H 501'", "'Ä501'", "printf('%.*c', 256, 'A')"};
     for (const QString& code : codes) {
         QString shown = code.startsWith('\'') ? code.mid(1, code.size() - 2) : QString(256, 'A');
@@ -209,10 +210,10 @@ void TestBirthplaceSource::auditLimits_data() {
 
     const qint64 budget = larvanto::MunicipalityStore::StatementBudget;
     QTest::newRow("within every limit") << qint64(5000) << qint64(0) << budget << "";
-    QTest::newRow("one row too many") << qint64(4999) << qint64(0) << budget
-                                      << "table Comuni holds more than 4999 rows";
-    QTest::newRow("one byte too large") << qint64(5000) << qint64(1) << budget
-                                        << "it is larger than %1 bytes";
+    QTest::newRow("one row too many")
+        << qint64(4999) << qint64(0) << budget << "table Comuni holds more than 4999 rows";
+    QTest::newRow("one byte too large")
+        << qint64(5000) << qint64(1) << budget << "it is larger than %1 bytes";
     QTest::newRow("a scan over the store's budget")
         << qint64(5000) << qint64(0) << qint64(10'000)
         << "reading table Comuni took more steps of SQLite's work than any directory within the "

@@ -1,6 +1,8 @@
 #include "core/civil_days.h"
 #include "draw_statistics.h"
 #include "generator/alias_table.h"
+#include "generator/italy_foreign_names.h"
+#include "generator/italy_generations.h"
 #include "generator/italy_names.h"
 #include "generator/italy_person.h"
 #include "generator/italy_shares.h"
@@ -49,19 +51,46 @@ std::vector<ItalyPlace> fixtureStates() {
 }
 
 std::vector<ItalyResidence> fixtureResidences() {
-    return {{"Marino", 3}, {"Ciampino", 1}};
+    return {{"Marino", 3, 0}, {"Ciampino", 1, 0}, {"Trento", 2, 1}};
 }
 
+// Residents alike at every age up to 199, women as 51.02 %; Croatia part of Yugoslavia until its
+// independence; two regions and two mobile prefixes.
+ItalyFigures fixtureFigures() {
+    ItalyFigures figures;
+    figures.men.assign(200, 4898);
+    figures.women.assign(200, 5102);
+    figures.handovers = {{"Z149", day("1991-06-25"), "Z118"}};
+    figures.regions = {"Lazio", "Trentino-Alto Adige"};
+    figures.mobilePrefixes = {320, 393};
+    return figures;
+}
+
+const ItalyFigures& theFixtureFigures() {
+    static const ItalyFigures figures = fixtureFigures();
+    return figures;
+}
+
+// women 0 for men only, 1,000,000 for women only, anything else for both by the residents'
+// counts; today is the last birth day.
 ItalySettings settingsOf(std::uint32_t women, std::uint32_t abroad, const QString& first,
                          const QString& last) {
-    return {women, abroad, day(first), day(last)};
+    ItalySettings settings;
+    settings.abroad = abroad;
+    settings.sameRegion = 850000;
+    settings.births.women = women > 0;
+    settings.births.men = women < 1000000;
+    settings.births.firstDay = day(first);
+    settings.births.lastDay = day(last);
+    settings.births.today = day(last);
+    return settings;
 }
 
 ItalyTables fixtureTables(const ItalySettings& settings,
                           std::vector<ItalyPlace> municipalities = fixtureMunicipalities(),
                           std::vector<ItalyPlace> states = fixtureStates()) {
     auto made = ItalyTables::make(std::move(municipalities), std::move(states), fixtureResidences(),
-                                  italyNames(), settings);
+                                  italyNames(), theFixtureFigures(), settings);
     if (auto* error = std::get_if<std::string>(&made))
         qFatal("fixture tables: %s", error->c_str());
     return std::get<ItalyTables>(std::move(made));
@@ -109,6 +138,13 @@ private slots:
     void settingsAtTheirExtremes_data();
     void settingsAtTheirExtremes();
     void sharesComeOutAsSet();
+    void generationsBlendByYear_data();
+    void generationsBlendByYear();
+    void givenNamesFollowTheBirthYear();
+    void residenceMostlyInTheRegionOfBirth();
+    void foreignNamesOfTheirStateAndSex();
+    void foreignNamesRefuseAFaultyList_data();
+    void foreignNamesRefuseAFaultyList();
 };
 
 // Every column and every threshold value, once each: the entries' counts must be their weights
@@ -144,12 +180,12 @@ void TestItaly::namesHoldTheSpecialForms() {
     const ItalyNames& names = italyNames();
     QVERIFY(names.female.names.size() >= 150);
     QVERIFY(names.male.names.size() >= 150);
-    QVERIFY(names.surnames.names.size() >= 500);
+    QVERIFY(names.surnames.names.size() >= 2000);
+    QCOMPARE(names.surnames.byRegion.size(), italyFigures().regions.size());
     // The lists' lines and then their additions, as written, with their weights.
     QCOMPARE(names.male.names.front().utf8, std::string("Giuseppe"));
     QCOMPARE(names.female.names.front().utf8, std::string("Maria"));
     QCOMPARE(names.surnames.names.front().utf8, std::string("Rossi"));
-    QCOMPARE(names.surnames.names.front().weight, std::uint32_t(100000));
     for (const char* surname : {"D'Angelo", "De Luca", "Dell'Acqua", "Giuffrè", "Re", "Ioio"})
         QVERIFY2(find(names.surnames, surname), surname);
     for (const char* male : {"Nicolò", "Noè", "Mosè", "Francesco", "Pier Paolo"})
@@ -229,13 +265,14 @@ void TestItaly::percentages() {
     QCOMPARE(parsed ? int(*parsed) : -1, millionths);
 }
 
-// data/shares.tsv: ISTAT's 51.02 % women and 7.6 % born abroad.
+// data/shares.tsv: the UN's 10.7 % born abroad, and our 85 % living in the region of birth.
 void TestItaly::defaultSharesAreTheSourcesFigures() {
-    QCOMPARE(defaultItalyShares().women, std::uint32_t(510200));
-    QCOMPARE(defaultItalyShares().abroad, std::uint32_t(76000));
+    QCOMPARE(defaultItalyShares().abroad, std::uint32_t(107000));
+    QCOMPARE(defaultItalyShares().sameRegion, std::uint32_t(850000));
 }
 
-// A place is drawn on day D exactly when begin <= D < end.
+// A place is drawn on day D exactly when begin <= D < end; Croatia's weight goes to Yugoslavia
+// before its independence, though the archive counts Croatia from 1861.
 void TestItaly::birthplaceExistsOnTheDay_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("date");
@@ -252,7 +289,8 @@ void TestItaly::birthplaceExistsOnTheDay_data() {
         {"M420", "2019-02-02", true},  {"M272", "1974-10-14", false}, {"M272", "1974-10-15", true},
         {"M272", "1974-10-16", true},  {"E958", "1974-10-14", true},  {"E958", "2019-02-01", true},
         {"Z118", "2003-12-31", true},  {"Z118", "2004-01-01", false}, {"Z149", "2003-12-31", true},
-        {"Z149", "2004-01-01", true},  {"Z118", "1861-01-01", true},  {"Z149", "1960-06-01", true},
+        {"Z149", "2004-01-01", true},  {"Z118", "1861-01-01", true},  {"Z149", "1960-06-01", false},
+        {"Z118", "1960-06-01", true},  {"Z149", "1991-06-24", false}, {"Z149", "1991-06-25", true},
     };
     for (const auto& c : cases)
         QTest::addRow("%s on %s", c.code, c.date) << c.code << c.date << c.exists;
@@ -328,9 +366,10 @@ void TestItaly::tablesRefuseADayWithoutPlaces() {
     QFETCH(QString, message);
     // Only Lu: it exists from 1861-03-17 until 2019-02-01.
     std::vector<ItalyPlace> municipalities = {fixtureMunicipalities().front()};
-    auto made = ItalyTables::make(
-        municipalities, withStates ? fixtureStates() : std::vector<ItalyPlace>{},
-        fixtureResidences(), italyNames(), settingsOf(510200, std::uint32_t(abroad), first, last));
+    auto made =
+        ItalyTables::make(municipalities, withStates ? fixtureStates() : std::vector<ItalyPlace>{},
+                          fixtureResidences(), italyNames(), theFixtureFigures(),
+                          settingsOf(510200, std::uint32_t(abroad), first, last));
     const auto* error = std::get_if<std::string>(&made);
     QCOMPARE(error ? QString::fromStdString(*error) : QString(), message);
 }
@@ -406,6 +445,140 @@ void TestItaly::sharesComeOutAsSet() {
                       {persons * 0.5102, persons * 0.4898}) < chiSquareBound(1));
     QVERIFY(chiSquare({double(abroad), double(persons - abroad)},
                       {persons * 0.076, persons * 0.924}) < chiSquareBound(1));
+}
+
+void TestItaly::generationsBlendByYear_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<double>("elders");
+    QTest::addColumn<double>("of1999");
+    QTest::addColumn<double>("of2022");
+    QTest::newRow("1920") << 1920 << 1.0 << 0.0 << 0.0;
+    QTest::newRow("1945") << 1945 << 1.0 << 0.0 << 0.0;
+    QTest::newRow("1972") << 1972 << 0.5 << 0.5 << 0.0;
+    QTest::newRow("1999") << 1999 << 0.0 << 1.0 << 0.0;
+    QTest::newRow("2010") << 2010 << 0.0 << 12.0 / 23 << 11.0 / 23;
+    QTest::newRow("2025") << 2025 << 0.0 << 0.0 << 1.0;
+}
+
+// The blend of the three lists by year of birth.
+void TestItaly::generationsBlendByYear() {
+    QFETCH(int, year);
+    QFETCH(double, elders);
+    QFETCH(double, of1999);
+    QFETCH(double, of2022);
+    const GenerationMix mix = generationMix(year);
+    QVERIFY(qAbs(mix.elders - elders) < 1e-9);
+    QVERIFY(qAbs(mix.newborn1999 - of1999) < 1e-9);
+    QVERIFY(qAbs(mix.newborn2022 - of2022) < 1e-9);
+}
+
+// What the blend makes of a few names: Giuseppina fades, Alessia, unknown to the elders' list,
+// comes with the births of 1999, Sofia with 2022.
+void TestItaly::givenNamesFollowTheBirthYear() {
+    const NameList& female = italyNames().female;
+    QCOMPARE(female.byDecade.size(), std::size_t(NameDecades));
+    const auto share = [&](const char* name, int bornIn) {
+        const auto at = std::size_t(find(female, name) - female.names.data());
+        RandomSource source = blockSource(std::uint64_t(bornIn), 3);
+        int hits = 0;
+        for (int i = 0; i < 20000; ++i)
+            hits += female.forYear(bornIn).draw(source.bits()) == at ? 1 : 0;
+        return hits / 20000.0;
+    };
+    QVERIFY(share("Giuseppina", 1940) > 0.015);
+    QVERIFY(share("Giuseppina", 2020) < 0.004);
+    QVERIFY(share("Alessia", 1999) > 0.025);
+    QVERIFY(share("Alessia", 1940) == 0);
+    QVERIFY(share("Sofia", 2024) > 0.03);
+    QCOMPARE(&female.forYear(1890), &female.forYear(1905));
+    QCOMPARE(&female.forYear(2035), &female.forYear(2025));
+}
+
+// With the fixture's 85 %: those born in Italy live mostly in their region; the others, and
+// everyone born abroad, by population alone.
+void TestItaly::residenceMostlyInTheRegionOfBirth() {
+    std::vector<ItalyPlace> municipalities = fixtureMunicipalities();
+    for (ItalyPlace& municipality : municipalities)
+        municipality.region = 1; // all born in Trentino-Alto Adige, where only Trento is
+    const ItalyTables tables =
+        fixtureTables(settingsOf(510200, 0, "1940-01-01", "2000-12-31"), municipalities);
+    RandomSource source = blockSource(13, 0);
+    ItalyPerson person;
+    int trento = 0;
+    const int persons = 20000;
+    for (int i = 0; i < persons; ++i) {
+        makeItalyPerson(source, tables, person);
+        trento += tables.residences()[person.residence].name == "Trento" ? 1 : 0;
+        for (const char digit : person.mobileDigits)
+            QVERIFY(digit >= '0' && digit <= '9');
+        QVERIFY(person.mobilePrefix == 320 || person.mobilePrefix == 393);
+    }
+    // 85 % in the region, and a third of the other 15 % by weight: 90 %.
+    const double expected = persons * (0.85 + 0.15 * 2 / 6);
+    QVERIFY(chiSquare({double(trento), double(persons - trento)}, {expected, persons - expected}) <
+            chiSquareBound(1));
+}
+
+// Indian women bear Kaur and never Singh, men the other way round; a Chinese name is a Chinese
+// state's, and written in Latin letters.
+void TestItaly::foreignNamesOfTheirStateAndSex() {
+    const ItalyNames& names = italyNames();
+    const auto of = [&](const char* code) {
+        const auto at = std::find_if(names.foreign.begin(), names.foreign.end(),
+                                     [&](const ForeignNames& f) { return f.state == code; });
+        return at == names.foreign.end() ? nullptr : &*at;
+    };
+    QVERIFY(names.foreign.size() >= 10);
+    const ForeignNames* india = of("Z222");
+    QVERIFY(india);
+    RandomSource source = blockSource(17, 0);
+    std::set<std::string> women;
+    std::set<std::string> men;
+    for (int i = 0; i < 4000; ++i) {
+        women.insert(names.surnames.names[india->surnamesOfWomen.from(source.bits())].utf8);
+        men.insert(names.surnames.names[india->surnamesOfMen.from(source.bits())].utf8);
+    }
+    QVERIFY(women.count("Kaur") && !women.count("Singh"));
+    QVERIFY(men.count("Singh") && !men.count("Kaur"));
+    const ForeignNames* china = of("Z210");
+    QVERIFY(china);
+    std::set<std::string> chinese;
+    for (int i = 0; i < 2000; ++i)
+        chinese.insert(names.surnames.names[china->surnamesOfMen.from(source.bits())].utf8);
+    QVERIFY(chinese.count("Hu") && chinese.count("Chen"));
+    for (const std::string& name : chinese)
+        QVERIFY2(
+            std::all_of(name.begin(), name.end(),
+                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }),
+            name.c_str());
+}
+
+void TestItaly::foreignNamesRefuseAFaultyList_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("message");
+    const QByteArray header = "state\tkind\tsex\tname\tweight\n";
+    QTest::newRow("a municipality") << header + "H501\tgiven\tF\tAnna\t5\n"
+                                    << "foreign_names.tsv:2: 'H501' is no state's code";
+    QTest::newRow("a given name of both sexes")
+        << header + "Z129\tgiven\t*\tAndrea\t5\n"
+        << "foreign_names.tsv:2: not a given name of sex F or M, or a surname of sex F, M or *";
+    QTest::newRow("weight 0") << header + "Z129\tsurname\t*\tPopa\t0\n"
+                              << "foreign_names.tsv:2: a weight of 0 or none";
+    QTest::newRow("no surname for a state")
+        << header + "Z129\tgiven\tF\tAna\t5\nZ129\tgiven\tM\tIon\t5\n"
+        << "foreign_names.tsv: Z129 has no surnames";
+}
+
+void TestItaly::foreignNamesRefuseAFaultyList() {
+    QFETCH(QByteArray, list);
+    QFETCH(QString, message);
+    ItalyNames names;
+    try {
+        addForeignNames(names, std::string_view(list.constData(), std::size_t(list.size())));
+        QFAIL("no error");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(QString(error.what()), message);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestItaly)

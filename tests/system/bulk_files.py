@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """Where a bulk run writes and how it ends: FILE complete or untouched, through links, in place
-for devices and FIFOs; outputs that are refused before the first person; a closed pipe; signals,
+for devices and FIFOs, whose wait for a reader the signals end; outputs that are refused before the first person (of --check too); a closed pipe; signals,
 handled or not, with one thread and with eight, with and without unnamed files; the progress line;
 directories that are unfit, locked or at the limits.
 
-  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES [PART]
+  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES NO_THREADS KILL_AT_RENAME [PART]
 
-NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFILE.
-PART: "all" (the default) runs everything that needs no privilege; "another-user", the FILEs
-refused to another user, which needs root; "attributes", the FILEs refused for their chattr
-attributes, which needs root and a file system that has them. A part that cannot run here says
-why and exits 77, which CTest shows as skipped.
+NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFILE; NO_THREADS,
+one that grants it only NO_THREADS_AFTER threads; KILL_AT_RENAME, one that sends the program
+SIGKILL as its first rename begins.
+PART: "all" (the default) runs everything but the two parts that follow; "another-user", the
+FILEs refused to another user, which needs root; "attributes", the FILEs refused for their chattr
+attributes, which needs root and a file system that has them. Either part, where it cannot run
+here, says why and exits 77, which CTest shows as skipped.
 """
 import hashlib
 import os
@@ -29,8 +31,8 @@ import time
 
 import another_user
 
-PROGRAM, DIRECTORY, NO_UNNAMED_FILES = sys.argv[1:4]
-PART = sys.argv[4] if len(sys.argv) > 4 else "all"
+PROGRAM, DIRECTORY, NO_UNNAMED_FILES, NO_THREADS, KILL_AT_RENAME = sys.argv[1:6]
+PART = sys.argv[6] if len(sys.argv) > 6 else "all"
 SKIPPED = 77
 FAILED = []
 ENDLESS = "1000000000000"
@@ -248,13 +250,34 @@ def interrupted(work, signals, what, environment=None):
                       f"{'untouched' if exists else 'never made'}, the folder as it was")
 
 
+def killed_at_the_last_step(work):
+    """SIGKILL between linking the unnamed file under a name and the rename that takes that name
+    away: nothing is left beside FILE, which holds the whole run; a new FILE is linked in one step
+    that has no such moment."""
+    target = os.path.join(work, "persons.csv")
+    for mode in (["--count", "500", "--seed", "3"], ["--check", "RSSMRC77C05H501S"]):
+        whole = expected(*mode)
+        for exists in (False, True):
+            if exists:
+                open(target, "wb").write(b"old\n")
+            elif os.path.exists(target):
+                os.unlink(target)
+            result = subprocess.run(larvanto(*mode, "--output", target), capture_output=True,
+                                    timeout=60, env=preloaded(KILL_AT_RENAME),
+                                    preexec_fn=no_core_file)
+            settled = wait_for(lambda: leftovers(work, "persons.csv") == [] and
+                               os.path.exists(target) and open(target, "rb").read() == whole,
+                               limit=5)
+            # A new FILE has no rename to be killed at; an existing one is killed in the middle.
+            check(settled and result.returncode == (-signal.SIGKILL if exists else 0),
+                  f"{mode[0]}, {'an existing' if exists else 'a new'} FILE, SIGKILL as the rename "
+                  f"begins: FILE whole, nothing beside it ({os.listdir(work)})")
+
+
 def no_unnamed_files(work):
     """Where the file system has no unnamed files, the new file has a name until it takes FILE's
     place: the whole run still lands in FILE, and the handled signals remove it (SIGKILL cannot)."""
-    # A build with AddressSanitizer wants its runtime first; the library is fine after it.
-    asan = os.environ.get("ASAN_OPTIONS", "")
-    environment = dict(os.environ, LD_PRELOAD=NO_UNNAMED_FILES,
-                       ASAN_OPTIONS=asan + (":" if asan else "") + "verify_asan_link_order=0")
+    environment = preloaded(NO_UNNAMED_FILES)
     target = os.path.join(work, "persons.csv")
     process = subprocess.Popen(larvanto("--count", ENDLESS, "--output", target),
                                stderr=subprocess.PIPE, env=environment)
@@ -270,6 +293,182 @@ def no_unnamed_files(work):
           "without unnamed files the whole run lands in FILE")
     interrupted(work, (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGUSR1,
                        signal.SIGALRM), " without unnamed files", environment)
+
+
+def blocked_in_open(pid):
+    """True while the process waits in open() for the reader of a FIFO."""
+    try:
+        return open(f"/proc/{pid}/wchan").read() in ("wait_for_partner", "fifo_open")
+    except OSError:
+        return False
+
+
+def fifo_without_reader(work):
+    """A FIFO that nobody reads yet: the run waits for a reader, and the signals that end a run
+    still end it while it waits."""
+    fifo = os.path.join(work, "fifo")
+    os.mkfifo(fifo)
+    for mode in (["--count", "5"], ["--check", "RSSMRC77C05H501S"]):
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            process = subprocess.Popen(larvanto(*mode, "--output", fifo), stderr=subprocess.PIPE)
+            waiting = wait_for(lambda: blocked_in_open(process.pid))
+            process.send_signal(number)
+            try:
+                error = process.communicate(timeout=10)[1]
+            except subprocess.TimeoutExpired:
+                process.kill()
+                error = process.communicate()[1]
+            check(waiting and process.returncode == -number and error == b"" and
+                  stat.S_ISFIFO(os.stat(fifo).st_mode) and os.listdir(work) == ["fifo"],
+                  f"{mode[0]} waiting for the reader of a FIFO ends by "
+                  f"{signal.Signals(number).name}, the FIFO stays")
+
+
+def preloaded(library, **variables):
+    """The environment that loads library into the program."""
+    # A build with AddressSanitizer wants its runtime first; the library is fine after it.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    return dict(os.environ, LD_PRELOAD=library, **variables,
+                ASAN_OPTIONS=asan + (":" if asan else "") + "verify_asan_link_order=0")
+
+
+def new_cgroup(controller, settings):
+    """A cgroup of its own under the hierarchy that holds controller (v1, or v2 where the
+    controller is enabled below its root), with settings written; its folder, or None where none
+    can be made here (not root, or no such hierarchy writable)."""
+    for root, files in ((f"/sys/fs/cgroup/{controller}", "cgroup.procs"),
+                        ("/sys/fs/cgroup", "cgroup.subtree_control")):
+        try:
+            if controller not in (open(os.path.join(root, files)).read().split()
+                                  if files.endswith("control") else [controller]):
+                continue
+            if not os.path.exists(os.path.join(root, "cgroup.procs")):
+                continue
+            folder = os.path.join(root, f"larvanto-test-{os.getpid()}-{controller}")
+            os.mkdir(folder)
+        except OSError:
+            continue
+        try:
+            for name, value in settings.items():
+                open(os.path.join(folder, name), "w").write(value)
+        except OSError:
+            os.rmdir(folder)
+            continue
+        return folder
+    return None
+
+
+def joining(folder, then=None):
+    """A preexec_fn that moves the new process into the cgroup folder."""
+    def join():
+        open(os.path.join(folder, "cgroup.procs"), "w").write(str(os.getpid()))
+        if then:
+            then()
+    return join
+
+
+def address_space(limit):
+    def set_limit():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return set_limit
+
+
+def starts_under(preexec):
+    """Whether a small run works under the limit at all: a sanitizer's runtime wants terabytes of
+    address space before the program's first line."""
+    result = subprocess.run(larvanto("--count", "1", "--jobs", "1"), capture_output=True,
+                            timeout=60, preexec_fn=preexec)
+    return result.returncode == 0
+
+
+def no_threads(work):
+    """Threads the system will not grant, whether a limit or the memory for their stacks: one
+    line and exit 1 before the first person, FILE untouched, nothing on standard output."""
+    target = os.path.join(work, "persons.csv")
+    open(target, "wb").write(b"old\n")
+    thread = "cannot start a thread: Resource temporarily unavailable"
+    endless = ["--count", ENDLESS]
+    runs = [  # what, the options, the environment, the preexec_fn
+        ("no thread at all, --jobs 1", endless + ["--jobs", "1"], preloaded(NO_THREADS), None),
+        ("no thread at all, --jobs 8", endless + ["--jobs", "8"], preloaded(NO_THREADS), None),
+        ("the third thread refused, --jobs 8", endless + ["--jobs", "8"],
+         preloaded(NO_THREADS, NO_THREADS_AFTER="2"), None),
+        ("the third thread refused, --jobs 8 --population italy --unique",
+         ["--count", "1000000", "--jobs", "8", "--population", "italy", "--unique"],
+         preloaded(NO_THREADS, NO_THREADS_AFTER="2"), None),
+    ]
+    small = address_space(400 << 20)
+    if starts_under(small):
+        runs.append(("ulimit -v of 400 MiB, --jobs 256", endless + ["--jobs", "256"], None,
+                     small))
+    else:
+        print("-- SKIPPED: ulimit -v: the program does not start under 400 MiB of address space "
+              "(a sanitizer build)")
+    folder = new_cgroup("pids", {"pids.max": "3"})
+    if folder:
+        runs.append(("a cgroup's pids.max of 3, --jobs 8", endless + ["--jobs", "8"], None,
+                     joining(folder)))
+    else:
+        print("-- SKIPPED: pids.max: no cgroup can be made here (it needs root and a writable "
+              "cgroup hierarchy with the pids controller)")
+    try:
+        for what, options, environment, preexec in runs:
+            for output in ([], ["--output", target]):
+                refused(larvanto(*options, *output), work,
+                        f"{what}, {'FILE' if output else 'standard output'}",
+                        thread, env=environment, preexec_fn=small_files(preexec))
+    finally:
+        if folder:
+            os.rmdir(folder)
+
+
+def meminfo(name):
+    for line in open("/proc/meminfo"):
+        if line.startswith(name + ":"):
+            return int(line.split()[1]) * 1024
+    return 0
+
+
+def unique_beyond_room(work):
+    """--unique whose table is more than the process may really have is refused before the first
+    person, naming what bounds it: the table's pages are had only as it fills, so a run admitted
+    by the machine's memory alone is killed far along."""
+    target = os.path.join(work, "persons.csv")
+    open(target, "wb").write(b"old\n")
+    runs = []  # what, --count, the preexec_fn, the reason
+    limited = address_space(1 << 30)
+    if starts_under(limited):
+        runs.append(("ulimit -v of 1 GiB", "200000000", limited,
+                     "more than the 0.9 GiB of address space its limit (ulimit -v) leaves it"))
+    else:
+        print("-- SKIPPED: --unique under ulimit -v: the program does not start under 1 GiB of "
+              "address space (a sanitizer build)")
+    folder = new_cgroup("memory", {"memory.limit_in_bytes": str(600 << 20)}) or \
+        new_cgroup("memory", {"memory.max": str(600 << 20)})
+    if folder:
+        runs.append(("a memory cgroup of 600 MiB", "200000000", joining(folder),
+                     "its memory cgroup leaves it"))
+    else:
+        print("-- SKIPPED: --unique in a memory cgroup: none can be made here (it needs root and "
+              "a writable cgroup hierarchy with the memory controller)")
+    total, available = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES"), \
+        meminfo("MemAvailable")
+    if total - available > 1 << 30:
+        # Halfway between what is free and what the machine has.
+        persons = (available + (total - available) // 2) // 10  # 10 bytes a person
+        runs.append(("more than the memory available now", str(persons), None, "more than the "))
+    else:
+        print("-- SKIPPED: --unique beyond the memory available: less than 1 GiB of this machine's "
+              "memory is in use")
+    try:
+        for what, count, preexec, reason in runs:
+            for options in ([], ["--population", "italy"]):
+                refused(larvanto("--count", count, "--unique", *options, "--output", target),
+                        work, f"--unique {' '.join(options)} with {what}", reason,
+                        preexec_fn=small_files(preexec))
+    finally:
+        if folder:
+            os.rmdir(folder)
 
 
 def closed_pipe():
@@ -448,6 +647,31 @@ def refused_for_attributes(work):
     return ran
 
 
+def mounted_over(work):
+    """A FILE with a file bind-mounted over it cannot be replaced (rename gives EBUSY): refused
+    before the first person, in either mode, FILE and what is mounted on it untouched."""
+    folder = os.path.join(work, "mounted")
+    os.mkdir(folder)
+    target, source = os.path.join(folder, "persons.csv"), os.path.join(work, "source.csv")
+    open(target, "wb").write(b"old\n")
+    open(source, "wb").write(b"mounted\n")
+    if subprocess.run(["mount", "--bind", source, target], capture_output=True).returncode != 0:
+        print("-- SKIPPED: a bind-mounted FILE: mount --bind is refused here (it needs root)")
+        return
+    try:
+        codes = os.path.join(work, "codes.txt")
+        open(codes, "wb").write(b"RSSMRC77C05H501S\n" * 200_000)
+        for mode, stdin in ((["--count", ENDLESS], None), (["--check"], codes)):
+            with open(stdin or os.devnull, "rb") as given:
+                refused(larvanto(*mode, "--output", target), folder,
+                        f"{mode[0]}: a FILE that a file is bind-mounted over",
+                        f"cannot replace {target}: something is mounted on it",
+                        preexec_fn=small_files(), stdin=given)
+        check(open(source, "rb").read() == b"mounted\n", "what is mounted on FILE is untouched")
+    finally:
+        subprocess.run(["umount", target])
+
+
 def output_is_read(work):
     """An output that is a file the run reads is refused before anything is written."""
     folder = os.path.join(work, "reads")
@@ -472,8 +696,10 @@ def output_is_read(work):
           "a writer keeps a directory in WAL mode")
 
     directory = "the directory file this run reads"
-    program = [at("larvanto"), "--count", "5"]
-    cases = [  # what, arguments after --count 5, the reason, where standard output goes
+    # A directory whose -journal, -wal and -shm do not exist yet: a FILE of such a name would be
+    # taken by SQLite for a journal at the next run, of either mode.
+    shutil.copyfile(DIRECTORY, at("plain.mdb"))
+    cases = [  # what, arguments, the reason
         ("FILE is the directory", ["--directory", "c1.mdb", "--output", "c1.mdb"], directory),
         ("FILE is a symbolic link to the directory",
          ["--directory", "c1.mdb", "--output", "link.mdb"], directory),
@@ -491,13 +717,51 @@ def output_is_read(work):
                                                "wal.mdb-shm"],
          "the -shm file of the directory"),
     ]
-    for what, arguments, reason in cases:
-        refused(program + arguments, folder, what, "it is " + reason, cwd=folder)
-    for what, output in (("standard output", []), ("/dev/stdout", ["--output", "/dev/stdout"])):
-        with open(at("c1.mdb"), "ab") as appended:
-            refused(program + ["--directory", "c1.mdb"] + output, folder,
-                    f"{what} appends to the directory", "it is " + directory, cwd=folder,
-                    stdout=appended)
+    for suffix in ("-journal", "-wal", "-shm"):
+        cases += [
+            (f"FILE is the {suffix} of the directory, not there yet",
+             ["--directory", "plain.mdb", "--output", "plain.mdb" + suffix],
+             f"the {suffix} file of the directory"),
+            (f"FILE is the {suffix} of the directory through a link, not there yet",
+             ["--directory", "link.mdb", "--output", at("c1.mdb" + suffix)],
+             f"the {suffix} file of the directory"),
+        ]
+    os.symlink("plain.mdb-journal", at("to-journal"))
+    cases.append(("FILE is a dangling link to the -journal of the directory",
+                  ["--directory", "plain.mdb", "--output", "to-journal"],
+                  "the -journal file of the directory"))
+    modes = (("--count", [at("larvanto"), "--count", "5"]),
+             ("--check", [at("larvanto"), "--check", "RSSMRC77C05H501S"]))
+    for mode, program in modes:
+        for what, arguments, reason in cases:
+            refused(program + arguments, folder, f"{mode}: {what}", "it is " + reason, cwd=folder)
+        for what, output in (("standard output", []), ("/dev/stdout", ["--output", "/dev/stdout"])):
+            with open(at("c1.mdb"), "ab") as appended:
+                refused(program + ["--directory", "c1.mdb"] + output, folder,
+                        f"{mode}: {what} appends to the directory", "it is " + directory,
+                        cwd=folder, stdout=appended)
+    # The checker reads standard input: an output that is that file would feed on itself.
+    codes = b"RSSMRC77C05H501S\n"
+    open(at("codes.txt"), "wb").write(codes)
+    os.link(at("codes.txt"), at("codes-hard.txt"))
+    checker = [at("larvanto"), "--check", "--directory", "c1.mdb"]
+    for what, output, reason in (
+            ("--output is the file standard input reads", ["--output", "codes.txt"], "codes.txt"),
+            ("--output is a hard link to it", ["--output", "codes-hard.txt"], "codes-hard.txt"),
+            ("--output /dev/stdin", ["--output", "/dev/stdin"], "/dev/stdin")):
+        with open(at("codes.txt"), "rb") as given:
+            refused(checker + output, folder, f"--check: {what}",
+                    f"cannot write {reason}: it is the file standard input reads", cwd=folder,
+                    stdin=given)
+    with open(at("codes.txt"), "rb") as given, open(at("codes.txt"), "ab") as appended:
+        refused(checker, folder, "--check: standard output appends to the file standard input "
+                "reads", "cannot write standard output: it is the file standard input reads",
+                cwd=folder, stdin=given, stdout=appended)
+    with open(at("codes.txt"), "rb") as given:
+        result = subprocess.run(checker + ["--output", "codes.txt", "RSSMRC77C05H501S"],
+                                stdin=given, capture_output=True, cwd=folder, timeout=60)
+    check(result.returncode == 0 and open(at("codes.txt"), "rb").read().count(b"\n") == 2,
+          "--check with codes on the command line does not read standard input: FILE is written")
     writer.communicate(b"\n", timeout=60)
 
 
@@ -636,11 +900,21 @@ def everything_unprivileged():
         interrupted(work, (signal.SIGINT, signal.SIGTERM, signal.SIGKILL, signal.SIGQUIT,
                            signal.SIGUSR1, signal.SIGALRM), "")
     with tempfile.TemporaryDirectory() as work:
+        killed_at_the_last_step(work)
+    with tempfile.TemporaryDirectory() as work:
         no_unnamed_files(work)
+    with tempfile.TemporaryDirectory() as work:
+        fifo_without_reader(work)
+    with tempfile.TemporaryDirectory() as work:
+        no_threads(work)
+    with tempfile.TemporaryDirectory() as work:
+        unique_beyond_room(work)
     closed_pipe()
     progress()
     with tempfile.TemporaryDirectory() as work:
         output_is_read(work)
+    with tempfile.TemporaryDirectory() as work:
+        mounted_over(work)
     with tempfile.TemporaryDirectory() as work:
         unfit_directories(work)
     with tempfile.TemporaryDirectory() as work:

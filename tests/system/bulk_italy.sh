@@ -70,20 +70,31 @@ extreme() { # NAME REFERENCE_OPTIONS -- PROGRAM_OPTIONS
     run --count 20000 --seed 51 "$@" >"$work/$name.csv" || fail "$name: the run failed"
     check "$work/$name.csv" "${options[@]}"
 }
-extreme men --women 0 -- --sex M
-extreme women --women 100 -- --sex F
+extreme men --sex M -- --sex M
+extreme women --sex F -- --sex F
 extreme none-abroad --abroad 0 -- --abroad 0
 extreme all-abroad --abroad 100 -- --abroad 100
 extreme one-year --born 1975-1975 -- --born 1975-1975
-extreme first-year --born 1900-1900 --abroad 50 -- --born 1900-1900 --abroad 50
+extreme oldest --born 1917-1920 --abroad 50 -- --born 1917-1920 --abroad 50
+# Nobody of today's residents is 110 or older.
+for asked in "--born 1900-1900" "--age 110-150"; do
+    run --count 5 $asked >"$work/out" 2>"$work/err"
+    status=$?
+    want="larvanto: no resident is of the sex, the ages and the birth years asked"
+    [[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "$want" ]] ||
+        fail "$asked: status $status, stderr $(head -c 300 "$work/err")"
+done
 year=$(date +%Y)
 extreme up-to-this-year --born "1900-$year" -- --born "1900-$year"
-extreme all --women 100 --abroad 100 --born 1990-1991 -- --sex F --abroad 100 --born 1990-1991
+extreme all --sex F --abroad 100 --born 1990-1991 -- --sex F --abroad 100 --born 1990-1991
+extreme adults --age 18-150 -- --age 18-150
+extreme one-age-men --sex M --age 30-30 --abroad 50 -- --sex M --age 30-30 --abroad 50
+extreme age-and-born --age 60-70 --born 1960-1962 -- --age 60-70 --born 1960-1962
 # Born this year means born by today.
 run --count 2000 --seed 52 --born "$year-$year" >"$work/this-year.csv"
 late=$(tail -n +2 "$work/this-year.csv" | cut -d, -f3 | sort | tail -n 1)
 [[ $late < $(date -d tomorrow +%F) ]] || fail "--born $year-$year: a person born on $late"
-pass "--sex, --abroad and --born at 0, 100, one year, the first and this year"
+pass "--sex, --abroad, --born and --age at 0, 100, one year, the first and this year"
 
 # --- Directories without what italy needs --------------------------------------------------------
 for table in Places Populations; do
@@ -101,6 +112,6 @@ pass "a directory without Places or Populations: one line, status 1, nothing wri
 
 # --- 1,000,000 persons ---------------------------------------------------------------------------
 run --count 1000000 --seed 2026 >"$work/million.csv" || fail "the run of 1,000,000 failed"
-check "$work/million.csv" --figures
+check "$work/million.csv" --figures --today
 pass "1,000,000 persons of seed 2026"
 exit $failed

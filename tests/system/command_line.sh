@@ -37,6 +37,15 @@ expect 0 "larvanto ${version//./\\.}$nl" '' --version
 expect 2 '' "$one_line" --bogus
 expect 2 '' "$one_line" stray
 expect 1 '' "larvanto: no display found[^$nl]+$nl"
+# A DISPLAY at which no X server answers: the same one line, where Qt would abort.
+display=:$((200 + RANDOM % 500))
+while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((${display#:} + 1)); done
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=$display timeout 10 "$program" >"$out" 2>"$err"
+got=$?
+[[ $got == 1 ]] && whole "$out" '' &&
+    whole "$err" "larvanto: no display found: no X server answers at DISPLAY=$display[^$nl]+$nl" ||
+    fail "DISPLAY=$display of no server: status $got, stderr: $(cat "$err")"
+echo "-- DISPLAY=$display of no server: status $got"
 
 # Bulk runs: every value out of range, malformed or without --count is refused the same way.
 refused=(

@@ -2,23 +2,29 @@
 """An independent reading of the persons of --population italy, from docs/bulk.md, data/ and the tax
 code standard: nothing of the program is called or copied.
 
-  italy_reference.py DATA_DIR CSV [--women P] [--abroad P] [--born FROM-TO] [--tolerance SIGMAS]
-                     [--figures]
+  italy_reference.py DATA_DIR CSV [--sex M|F] [--abroad P] [--born FROM-TO] [--age MIN-MAX]
+                     [--tolerance SIGMAS] [--figures] [--today]
 
 Checks every row of a CSV run (with its header) on its own: the names against the lists of their
 sex, the birth date, the birthplace (a municipality or state that existed on the birth date, with
 the name, province and code data/places.tsv gives it), the mobile, the residence (a municipality of
 today and a street of the pool) and the tax code, worked here from the standard. Then, over the
-whole run: the share of women and of the born abroad against P, within SIGMAS standard deviations
-(default 5); every year of the range and no day after today; and, for a run of 100,000 persons or more, that birthplaces
+whole run: the share of women (by data/ages.tsv over the ages and years asked) and of the born
+abroad against P, within SIGMAS standard deviations (default 5); every year of the range that
+should hold 20 persons, no day after today and no age outside the range; and, for a run of
+100,000 persons or more, that birthplaces
 come by population: Rome, the municipalities of under 1,000 people and those that no longer exist
 each as often as their weights say, and at least 4,000 distinct birthplaces, among them ceased
-municipalities and ceased states. --figures prints the counts.
+municipalities and ceased states. --today holds a run of the default options against the figures
+of today's residents in data/: the top states of birth, the women of two cohorts, the decades of
+birth, the commonest surnames, how far the names of two generations are apart and the foreign
+citizens' surnames. --figures prints the counts.
 
 Exits 1 and names the first row, or the figure, that is wrong.
 """
 import argparse
 import bisect
+import collections
 import csv
 import datetime
 import math
@@ -33,8 +39,7 @@ STREETS = ["Picasso", "Primavera", "Praga", "Montessori", "Broglio", "Euterpe", 
            "Autunno", "Di Maggio", "Abete", "Ariete", "Del Passero", "Cherubini", "Del Pinguino",
            "Paci", "Rossa", "Di Mezzo", "Moravia", "Tempesta", "Medusa", "Calente", "Einstein",
            "Fermi", "Volta", "Serpieri"]
-PREFIXES = [328, 347, 349, 329, 333, 338, 330, 340]
-MOBILE = re.compile(r"^(%s)-[0-8]{7}$" % "|".join(map(str, PREFIXES)))
+MOBILE_DIGITS = r"-[0-9]{7}$"
 ADDRESS = re.compile(r"^(.*) - Via (%s) ([1-9][0-9]{0,2})$" % "|".join(STREETS))
 STILL = "9999-12-31"
 
@@ -89,7 +94,11 @@ def tsv(path):
 
 class Data:
     def __init__(self, folder):
+        self.folder = folder
         self.places = tsv(f"{folder}/places.tsv")
+        prefixes = [row["prefix"] for row in tsv(f"{folder}/mobile_prefixes.tsv")]
+        self.mobile = re.compile(r"^(%s)%s" % ("|".join(prefixes), MOBILE_DIGITS))
+        self.ages = [(int(r["men"]), int(r["women"])) for r in tsv(f"{folder}/ages.tsv")]
         self.lives = {}
         for place in self.places:
             self.lives.setdefault(place["code"], []).append(place)
@@ -108,6 +117,15 @@ class Data:
                                 ("surnames", "surnames")]:
             self.names[list_name] = {row["name"] for row in tsv(f"{folder}/{file}.tsv")}
             self.names[list_name] |= {row["name"] for row in added if row["list"] == list_name}
+        for row in tsv(f"{folder}/foreign_names.tsv"):
+            list_name = ("surnames" if row["kind"] == "surname" else
+                         "female" if row["sex"] == "F" else "male")
+            self.names[list_name].add(row["name"])
+        for sex, list_name in [("F", "female"), ("M", "male")]:
+            self.names[list_name] |= {row["name"] for row in
+                                      tsv(f"{folder}/newborn_names_{list_name}.tsv")}
+            self.names[list_name] |= {row["name"] for row in tsv(f"{folder}/recent_names.tsv")
+                                      if row["sex"] == sex}
 
     def place_on(self, code, day):
         for place in self.lives.get(code, []):
@@ -158,7 +176,7 @@ def check_row(row, data):
         return f"birthplace {name!r} {province!r} is not {place['name']!r} {place['province']!r}"
     if (place["kind"] == "S") != (province == "EE"):
         return f"province {province!r} of a {'state' if place['kind'] == 'S' else 'municipality'}"
-    if not MOBILE.match(mobile):
+    if not data.mobile.match(mobile):
         return f"mobile {mobile!r}"
     match = ADDRESS.match(address)
     if not match or not 1 <= int(match.group(3)) <= 200:
@@ -173,6 +191,119 @@ def check_row(row, data):
     return None
 
 
+def years_before(day, years):
+    try:
+        return day.replace(year=day.year - years)
+    except ValueError:  # 29 February in a common year
+        return day.replace(year=day.year - years, day=28)
+
+
+def age_on(born, today):
+    return today.year - born.year - ((today.month, today.day) < (born.month, born.day))
+
+
+def expected_births(data, sexes, first, last, youngest, oldest, today):
+    """The README's rule: each age on today's date weighs its residents of each sex, spread alike
+    over its days; the days outside the range asked are cut off. Weights by (sex, year of birth)."""
+    weights = {}
+    for age, counts in enumerate(data.ages):
+        if not youngest <= age <= oldest:
+            continue
+        begin = years_before(today, age + 1) + datetime.timedelta(days=1)
+        end = years_before(today, age)
+        days = (end - begin).days + 1
+        for sex, count in zip("MF", counts):
+            if sex not in sexes:
+                continue
+            day = max(begin, first)
+            while day <= min(end, last):
+                year_end = min(end, last, datetime.date(day.year, 12, 31))
+                share = ((year_end - day).days + 1) / days
+                weights[sex, day.year] = weights.get((sex, day.year), 0) + count * share
+                day = year_end + datetime.timedelta(days=1)
+    return weights
+
+
+class Tally:
+    """What a run of today's residents is held against."""
+
+    def __init__(self):
+        self.decades = collections.Counter()  # (sex, decade of birth)
+        self.given = collections.defaultdict(collections.Counter)  # (sex, decade) -> names
+        self.surnames = collections.Counter()
+        self.states = collections.Counter()
+        self.state_surnames = collections.defaultdict(collections.Counter)
+
+    def add(self, row):
+        surname, given, birth, sex, code = row[0], row[1], row[2], row[3], row[6]
+        decade = int(birth[:3]) * 10
+        self.decades[sex, decade] += 1
+        self.given[sex, decade][given] += 1
+        self.surnames[surname] += 1
+        if code.startswith("Z"):
+            self.states[code] += 1
+            self.state_surnames[code][surname] += 1
+
+
+def binomial(what, observed, trials, p, sigmas, failed, line):
+    sd = math.sqrt(p * (1 - p) / trials) if trials else 0
+    share = observed / trials if trials else 0
+    line.append(f"{what} {share:.3%} (figure {p:.3%})")
+    if not trials or abs(share - p) > sigmas * sd:
+        failed.append(f"{what}: {share:.4%} of {trials}, not {p:.4%}")
+
+
+def today_figures(tally, data, births, n, sigmas, show):
+    """The figures of data/ the population of today follows, each from its own list."""
+    failed, line = [], []
+    # The top states of birth, none of which hands its weight over: their weight over all.
+    countries = {r["code"]: int(r["per_100000"]) for r in tsv(f"{data.folder}/countries.tsv")}
+    states = [p["code"] for p in data.places if p["kind"] == "S"]
+    total = sum(countries.get(code, 10) for code in states)
+    abroad = sum(tally.states.values())
+    for code in ("Z129", "Z100", "Z330", "Z210"):
+        binomial(f"born in {code}", tally.states[code], abroad, countries[code] / total, sigmas,
+                 failed, line)
+    # Women in two cohorts, and the decades of birth, by the residents' ages.
+    all_births = sum(births.values())
+    for decade in (1940, 1990):
+        women = sum(w for (sex, y), w in births.items() if sex == "F" and y // 10 * 10 == decade)
+        cohort = sum(w for (_, y), w in births.items() if y // 10 * 10 == decade)
+        observed = tally.decades["F", decade]
+        binomial(f"women born in the {decade}s", observed,
+                 observed + tally.decades["M", decade], women / cohort, sigmas, failed, line)
+    for decade in range(1910, 2030, 10):
+        expected = sum(w for (_, y), w in births.items() if y // 10 * 10 == decade) / all_births
+        observed = tally.decades["F", decade] + tally.decades["M", decade]
+        binomial(f"born in the {decade}s", observed, n, expected, sigmas, failed, line)
+    # The commonest surname at its published share; Rossi behind it.
+    russo, rossi = tally.surnames["Russo"] / n, tally.surnames["Rossi"] / n
+    line.append(f"Russo {russo:.3%}, Rossi {rossi:.3%} (figures 0.26 %, 0.19 %)")
+    if tally.surnames.most_common(1)[0][0] != "Russo" or abs(russo - 0.0026) > 0.0003 or \
+            not rossi < russo or abs(rossi - 0.0019) > 0.0003:
+        failed.append(f"Russo {russo:.4%} and Rossi {rossi:.4%}, not about 0.26 % and 0.19 %")
+    # Names of women born in the 1940s and in the 1990s: far apart, beyond sampling noise.
+    old, young = tally.given["F", 1940], tally.given["F", 1990]
+    a, b = sum(old.values()), sum(young.values())
+    distance = sum(abs(old[k] / a - young[k] / b) for k in set(old) | set(young)) / 2
+    line.append(f"women's names of the 1940s and the 1990s: total variation {distance:.2f}")
+    if distance < 0.4:
+        failed.append(f"women's names of the 1940s and the 1990s differ by {distance:.3f} only")
+    # Foreign citizens bear their state's surnames: Romania 90 %, China 95 % (data/countries.tsv).
+    foreign = collections.defaultdict(set)
+    for row in tsv(f"{data.folder}/foreign_names.tsv"):
+        if row["kind"] == "surname":
+            foreign[row["state"]].add(row["name"])
+    for code, share in (("Z129", 0.90), ("Z210", 0.95)):
+        born = tally.state_surnames[code]
+        own = sum(c for name, c in born.items() if name in foreign[code])
+        binomial(f"surnames of {code} among those born there", own, sum(born.values()), share,
+                 sigmas, failed, line)
+    if show:
+        print("; ".join(line))
+    return failed
+
+
 def within(observed, expected, sd, sigmas):
     return abs(observed - expected) <= sigmas * sd
 
@@ -181,16 +312,26 @@ def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("data")
     parser.add_argument("csv")
-    parser.add_argument("--women", type=float, default=51.02)
-    parser.add_argument("--abroad", type=float, default=7.6)
-    parser.add_argument("--born", default="1940-2000")
+    parser.add_argument("--sex", default="MF")
+    parser.add_argument("--abroad", type=float, default=10.7)
+    parser.add_argument("--born", default=f"1900-{datetime.date.today().year}")
+    parser.add_argument("--age", default="0-150")
     parser.add_argument("--tolerance", type=float, default=5)
     parser.add_argument("--figures", action="store_true")
+    parser.add_argument("--today", action="store_true",
+                        help="also hold the run against the figures of today's residents")
     args = parser.parse_args(argv[1:])
-    women, abroad, sigmas, figures = args.women / 100, args.abroad / 100, args.tolerance, args.figures
+    abroad, sigmas, figures = args.abroad / 100, args.tolerance, args.figures
     first, last = map(int, args.born.split("-"))
+    youngest, oldest = map(int, args.age.split("-"))
     data = Data(args.data)
-    today = datetime.date.today().isoformat()
+    today_date = datetime.date.today()
+    today = today_date.isoformat()
+    births = expected_births(data, args.sex, datetime.date(first, 1, 1),
+                             min(datetime.date(last, 12, 31), today_date), youngest, oldest,
+                             today_date)
+    all_births = sum(births.values())
+    women = sum(w for (sex, _), w in births.items() if sex == "F") / all_births
 
     with open(args.csv, encoding="utf-8", newline="") as f:
         rows = csv.reader(f)
@@ -207,6 +348,7 @@ def main(argv):
         all_weight = AliveWeight(municipalities)
         small_weight = AliveWeight([p for p in municipalities if p["code"] in small_codes])
         ceased_weight = AliveWeight([p for p in municipalities if p["code"] in ceased_codes])
+        tally = Tally()
         for number, row in enumerate(rows, 2):
             fault = check_row(row, data)
             if fault:
@@ -219,7 +361,12 @@ def main(argv):
                 return 1
             female += sex == "F"
             years.add(int(birth[:4]))
+            age = age_on(datetime.date.fromisoformat(birth), today_date)
+            if not youngest <= age <= oldest:
+                print(f"line {number}: born {birth}, of age {age} today", file=sys.stderr)
+                return 1
             codes[code] = codes.get(code, 0) + 1
+            tally.add(row)
             if code.startswith("Z"):
                 born_abroad += 1
                 continue
@@ -239,14 +386,10 @@ def main(argv):
     sd = math.sqrt(abroad * (1 - abroad) / n)
     if not within(born_abroad / n, abroad, sd, sigmas):
         failed.append(f"born abroad {born_abroad / n:.4%}, not {abroad:.2%}")
-    # Birth days are uniform from 1 January of the first year to 31 December of the last, or to
-    # today: every year that should hold 20 persons or more holds one.
-    start = datetime.date(first, 1, 1)
-    end = min(datetime.date(last, 12, 31), datetime.date.today())
-    days = (end - start).days + 1
+    # Every year that should hold 20 persons or more holds one.
     for year in range(first, last + 1):
-        in_year = (min(end, datetime.date(year, 12, 31)) - datetime.date(year, 1, 1)).days + 1
-        if year not in years and n * in_year / days >= 20:
+        in_year = sum(w for (_, y), w in births.items() if y == year) / all_births
+        if year not in years and n * in_year >= 20:
             failed.append(f"no person born in {year}")
     if not years <= set(range(first, last + 1)):
         failed.append(f"years {min(years)} to {max(years)}, outside {first}-{last}")
@@ -265,6 +408,8 @@ def main(argv):
             failed.append("no birthplace in a municipality that no longer exists")
         if abroad > 0 and first < 1990 and not ceased_states:
             failed.append("no birthplace in a state that no longer exists")
+    if args.today:
+        failed += today_figures(tally, data, births, n, sigmas, figures)
     if figures:
         print(f"persons {n}; women {female} ({female / n:.3%}); born abroad {born_abroad} "
               f"({born_abroad / n:.3%}); years {min(years)}-{max(years)} ({len(years)})")
