@@ -4,6 +4,7 @@
 #include "directory/municipality_store.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -56,7 +57,7 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
             continue;
         Range& range = rangeOf_[static_cast<std::size_t>(slot)];
         periods_[static_cast<std::size_t>(range.first + range.count++)] = {
-            record.days, record.name, record.province, record.kind == 'S'};
+            record.days, record.name, record.province, record.kind == 'S', false};
     }
     constexpr larvanto::PlaceLives::Span AllTime{std::numeric_limits<std::int32_t>::min(),
                                                  std::numeric_limits<std::int32_t>::max()};
@@ -64,6 +65,14 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
         Range& range = rangeOf_[static_cast<std::size_t>(slotOf(state->code))];
         periods_[static_cast<std::size_t>(range.first + range.count++)] = {
             AllTime, std::string(state->name), "EE", true, true};
+    }
+    for (const Range& range : rangeOf_) {
+        std::int32_t endsBy = std::numeric_limits<std::int32_t>::min();
+        for (std::int32_t i = 0; i < range.count; ++i) {
+            Period& period = periods_[static_cast<std::size_t>(range.first + i)];
+            endsBy = std::max(endsBy, period.days.end);
+            period.endsBy = endsBy;
+        }
     }
 }
 
@@ -98,24 +107,32 @@ std::optional<PlaceRegister::Place> CheckPlaces::find(std::string_view code) con
     return placeOf(periods.back());
 }
 
+// Those that began by a day come first; the first of them to end after it ends by then at the
+// latest, so endsBy, which only grows, finds it.
+const CheckPlaces::Period* CheckPlaces::periodOn(std::string_view code, std::int32_t day) const {
+    const std::span<const Period> periods = periodsOf(code);
+    const auto begun = std::partition_point(periods.begin(), periods.end(),
+                                            [day](const Period& p) { return p.days.begin <= day; });
+    const auto first = std::partition_point(periods.begin(), begun,
+                                            [day](const Period& p) { return p.endsBy <= day; });
+    return first == begun ? nullptr : &*first;
+}
+
 bool CheckPlaces::existedOn(std::string_view code, const DateValue& date) const {
-    const std::int32_t day = DayKey(date);
-    for (const Period& period : periodsOf(code)) {
-        if (period.days.holds(day))
-            return true;
-    }
-    return false;
+    return periodOn(code, DayKey(date)) != nullptr;
 }
 
 bool CheckPlaces::existedAfter(std::string_view code, const DateValue& date,
                                const DateValue& today) const {
     const std::int32_t after = DayKey(date) + 1;
     const std::int32_t last = DayKey(today);
-    for (const Period& period : periodsOf(code)) {
-        if (std::max(period.days.begin, after) <= std::min(period.days.end - 1, last))
-            return true;
-    }
-    return false;
+    if (after > last)
+        return false;
+    // Some period that began by the last day ended after the first.
+    const std::span<const Period> periods = periodsOf(code);
+    const auto begun = std::partition_point(
+        periods.begin(), periods.end(), [last](const Period& p) { return p.days.begin <= last; });
+    return begun != periods.begin() && std::prev(begun)->endsBy > after;
 }
 
 std::optional<PlaceRegister::Place> CheckPlaces::placeOn(std::string_view code,
@@ -123,10 +140,6 @@ std::optional<PlaceRegister::Place> CheckPlaces::placeOn(std::string_view code,
     const std::span<const Period> periods = periodsOf(code);
     if (periods.empty())
         return std::nullopt;
-    const std::int32_t day = DayKey(date);
-    for (const Period& period : periods) {
-        if (period.days.holds(day))
-            return placeOf(period);
-    }
-    return placeOf(periods.back());
+    const Period* period = periodOn(code, DayKey(date));
+    return placeOf(period ? *period : periods.back());
 }

@@ -37,11 +37,16 @@ private:
         std::string province;
         bool state = false;
         bool agency = false;
+        // The latest end of this period and those of its code before it.
+        std::int32_t endsBy = 0;
     };
     // -1 for a code of no place.
     static int slotOf(std::string_view code);
     // The periods of code, by begin; empty for a code of no place.
     std::span<const Period> periodsOf(std::string_view code) const;
+    // The first period of code, by begin, that holds the day; null when none does. A binary
+    // search, so that a code of thousands of periods costs no more than one of a few.
+    const Period* periodOn(std::string_view code, std::int32_t day) const;
     static Place placeOf(const Period& period) {
         return {period.name, period.province, period.state, period.agency};
     }

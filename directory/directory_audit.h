@@ -18,16 +18,15 @@ namespace larvanto {
 // SQLITE_CONSTRAINT for content that SQLite reads fine but that is unfit.
 //
 // Its work is bounded by what SQLite counts, never by the clock, so a file gets the same verdict on
-// any machine under any load: a file of more than maxFileBytes (pages times page size) is refused
-// before its table is read, a value over maxValueBytes is not even loaded, at most maxRows + 1
-// rows are read, and each statement stops at the store's budget of virtual machine steps (a scan
-// of maxRows rows takes about nine steps a row). The connection keeps the value bound afterwards.
+// any machine under any load: the store refused a file too large when it opened it, a value over
+// maxValueBytes is not even loaded, at most maxRows + 1 rows are read, and each statement stops at
+// the store's budget of virtual machine steps (a scan of maxRows rows takes about nine steps a
+// row). The connection keeps the value bound afterwards.
 class DirectoryAudit {
 public:
     std::int64_t maxRows = 100'000;
     std::size_t maxFieldBytes = 256;
     int maxValueBytes = 1 << 20;
-    std::int64_t maxFileBytes = std::int64_t{256} << 20;
 
     StoreResult<void> check(const MunicipalityStore& store) const;
 };

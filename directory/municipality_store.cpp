@@ -41,6 +41,27 @@ bool inWalMode(const char* path) {
     return read && header[18] == 2 && header[19] == 2;
 }
 
+// Why SQLite could not open a file that is there, as far as the files beside it tell.
+std::string whyNotOpened(const char* path) {
+    if (!path || !*path) {
+        return {};
+    }
+    if (inWalMode(path)) {
+        return "it is in WAL mode, and a reader that writes nothing can read it only while its "
+               "-wal and -shm files lie beside it";
+    }
+    // SQLite takes any -wal beside a file for the file's own log, whatever the file's mode.
+    const std::string wal = std::string(path) + "-wal";
+    std::error_code error;
+    if (std::filesystem::exists(wal, error)) {
+        const auto name = std::filesystem::path(wal).filename().string();
+        return "a file " + name +
+               " lies beside it though it is not in WAL mode: that log is "
+               "not its own, and SQLite reads no file past a log it cannot open";
+    }
+    return {};
+}
+
 // SQLite's code and message, with what it means here where SQLite's words mislead.
 StoreError lastError(sqlite3* db) {
     const int code = sqlite3_errcode(db);
@@ -51,10 +72,8 @@ StoreError lastError(sqlite3* db) {
               "write the file may roll back";
     } else if (why.empty() && code == SQLITE_INTERRUPT) {
         why = "one statement took more work than reading the directory ever needs";
-    } else if (why.empty() && code == SQLITE_CANTOPEN &&
-               inWalMode(sqlite3_db_filename(db, "main"))) {
-        why = "it is in WAL mode, and a reader that writes nothing can read it only while its "
-              "-wal and -shm files lie beside it";
+    } else if (why.empty() && code == SQLITE_CANTOPEN) {
+        why = whyNotOpened(sqlite3_db_filename(db, "main"));
     }
     if (!why.empty()) {
         description += ": " + why;
@@ -130,6 +149,11 @@ std::shared_ptr<sqlite3> guarded(sqlite3* db, std::int64_t budget) {
     return connection;
 }
 
+void setBusyTimeout(sqlite3* db, std::chrono::milliseconds wait) {
+    sqlite3_busy_timeout(
+        db, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX)));
+}
+
 // A statement kept to run many times.
 StoreResult<Statement> prepare(sqlite3* db, const std::string& sql) {
     Statement statement(db, sql.c_str(), true);
@@ -172,8 +196,7 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::u16string_view path)
 }
 
 StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
-                                                       std::int64_t statementBudget,
-                                                       std::chrono::milliseconds lockWait) {
+                                                       const FileBounds& bounds) {
     takeVfsRefusal();
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         return StoreError{SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN)};
@@ -217,18 +240,25 @@ StoreResult<MunicipalityStore> MunicipalityStore::open(std::string_view path,
     if (!raw) {
         return StoreError{opened, sqlite3_errstr(opened)};
     }
-    std::shared_ptr<sqlite3> connection = guarded(raw, statementBudget);
+    std::shared_ptr<sqlite3> connection = guarded(raw, bounds.statementBudget);
     if (opened != SQLITE_OK) {
         return lastError(raw);
     }
-    if (lockWait.count() > 0) {
-        sqlite3_busy_timeout(raw, static_cast<int>(std::min<std::chrono::milliseconds::rep>(
-                                      lockWait.count(), INT_MAX)));
-    }
+    setBusyTimeout(raw, bounds.lockWait);
     // SQLite reads the file only at the first statement; reading the schema here makes a file
     // that is not a database fail at this step.
     if (auto checked = check(raw, "SELECT count(*) FROM sqlite_master"); !checked) {
         return checked.error();
+    }
+    // The pages SQLite sees bound the bytes that any read of the file can touch.
+    Statement size(raw,
+                   "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    if (!size.prepared() || size.step() != SQLITE_ROW) {
+        return lastError(raw);
+    }
+    if (sqlite3_column_int64(size.get(), 0) > bounds.maxFileBytes) {
+        return StoreError{SQLITE_TOOBIG,
+                          "it is larger than " + std::to_string(bounds.maxFileBytes) + " bytes"};
     }
     return MunicipalityStore(std::move(connection));
 }
@@ -261,6 +291,18 @@ StoreResult<void> MunicipalityStore::beginReadTransaction() const {
     }
     takeVfsRefusal();
     return check(connection_.get(), "BEGIN");
+}
+
+void MunicipalityStore::setLockWait(std::chrono::milliseconds wait) {
+    if (isOpen()) {
+        setBusyTimeout(connection_.get(), wait);
+    }
+}
+
+void MunicipalityStore::endReadTransaction() const {
+    if (isOpen() && !sqlite3_get_autocommit(connection_.get())) {
+        (void)check(connection_.get(), "COMMIT");
+    }
 }
 
 MunicipalityCursor::~MunicipalityCursor() {

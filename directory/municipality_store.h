@@ -19,7 +19,18 @@ namespace larvanto {
 class MunicipalityCursor;
 class DirectoryAudit;
 class PlaceLives;
-class PlaceNames;
+
+// The bounds of a directory file as a whole, the same for every reader of it; tests make them
+// smaller.
+struct DirectoryFileBounds {
+    // SQLite's virtual machine steps of one statement; a seek takes about a hundred, a scan of the
+    // shipped table about a quarter of a million.
+    std::int64_t statementBudget = 100'000'000;
+    // How long each statement waits for a file that a writer has locked.
+    std::chrono::milliseconds lockWait{2000};
+    // The largest file read, as SQLite sees it: pages times page size.
+    std::int64_t maxFileBytes = std::int64_t{256} << 20;
+};
 
 // The open directory file (the window's `Db`), read as a file that others may change: read-only,
 // through a VFS that creates, writes and deletes nothing beside it (no journal, -wal or -shm of
@@ -38,20 +49,19 @@ public:
     MunicipalityStore& operator=(const MunicipalityStore&) = delete;
     ~MunicipalityStore() = default;
 
-    // SQLite's virtual machine steps; a seek takes about a hundred, a scan of the shipped table
-    // about a quarter of a million.
-    static constexpr std::int64_t StatementBudget = 100'000'000;
+    static constexpr std::int64_t StatementBudget = DirectoryFileBounds{}.statementBudget;
+    using FileBounds = DirectoryFileBounds;
 
     // Fails at once on a missing file (never creating one), on anything that is not a regular
     // file (a folder, a FIFO, a device, a link to one), on a full path longer than
     // LongestDatabasePath, and on a file that is not a database or that SQLite cannot read
-    // without writing (a hot journal, a WAL-mode file without its -wal and -shm).
+    // without writing (a hot journal, a WAL-mode file without its -wal and -shm, a -wal beside a
+    // file not in WAL mode), and on a file larger than maxFileBytes.
     // The path is the file system's raw bytes; the UTF-16 form is taken as UTF-8.
     // A file that a writer has locked is waited for up to lockWait, in each statement, before the
     // statement fails with "database is locked".
     static StoreResult<MunicipalityStore> open(std::string_view path,
-                                               std::int64_t statementBudget = StatementBudget,
-                                               std::chrono::milliseconds lockWait = {});
+                                               const FileBounds& bounds = {});
     static StoreResult<MunicipalityStore> open(std::u16string_view path);
 
     // Fails when the table or one of COMU_DESCR, COMU_PROV, COMU_COD is missing.
@@ -61,6 +71,12 @@ public:
     // included, reads the one snapshot that the first of them takes, until a cursor's
     // endReadTransaction(); a writer meanwhile cannot commit, or commits past the snapshot.
     StoreResult<void> beginReadTransaction() const;
+    // Lets go of the snapshot; harmless when no read transaction is open and when closed.
+    void endReadTransaction() const;
+
+    // From here on, each statement waits up to wait (none: fails at once) for a file that a
+    // writer has locked; its cursors too. Harmless when closed.
+    void setLockWait(std::chrono::milliseconds wait);
 
     bool isOpen() const { return connection_ != nullptr; }
     // Harmless when closed. Open cursors keep the connection alive and go on working until they
@@ -72,7 +88,6 @@ private:
     friend class DirectoryAudit;
     friend class PlaceLives;
     friend class Populations;
-    friend class PlaceNames;
 
     explicit MunicipalityStore(std::shared_ptr<sqlite3> connection)
         : connection_(std::move(connection)) {}

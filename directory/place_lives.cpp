@@ -1,11 +1,12 @@
 #include "directory/place_lives.h"
 
-#include "directory/untrusted_table.h"
+#include "core/utf8.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <utility>
 
 namespace larvanto {
@@ -14,10 +15,11 @@ namespace {
 
 using namespace untrusted;
 
-constexpr std::array<const char*, 6> columns = {"code", "kind", "name", "province", "begin", "end"};
-// The columns read, in the query's order.
+constexpr const char* Table = "Places";
+// The columns read, in the queries' order; records() reads name and province after them.
 constexpr std::array<const char*, 4> read = {"code", "kind", "begin", "end"};
-enum Column { Code, Kind, Begin, End };
+enum Column { Code, Kind, Begin, End, Name, Province };
+constexpr const char* LivesColumns = "SELECT code, kind, \"begin\", \"end\"";
 
 struct Row {
     std::uint32_t code = 0;
@@ -33,13 +35,9 @@ std::uint32_t packedCode(std::string_view code) {
     return key;
 }
 
-std::string rowName(std::int64_t row) {
-    return "row " + std::to_string(row) + " of table Places";
-}
-
-bool isCadastralCode(std::string_view code) {
-    return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' &&
-           std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
+std::string unpackedCode(std::uint32_t code) {
+    return {static_cast<char>(code >> 24), static_cast<char>(code >> 16),
+            static_cast<char>(code >> 8), static_cast<char>(code)};
 }
 
 // What is wrong with a field whose text has not the form it must have. A NULL is read as no text
@@ -83,81 +81,30 @@ std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
     return std::nullopt;
 }
 
-// The name and the province of a row that readRow() passed, as records() keeps them.
-struct Shown {
-    char kind = 'C';
-    std::string name;
-    std::string province;
-};
-
-// With shown, the name and the province as well, in the columns after those of readRow().
-StoreResult<std::vector<Row>> readRows(sqlite3* db, const PlaceLives::Limits& limits,
-                                       std::vector<Shown>* shown) {
-    Statement rows(db, shown ? "SELECT code, kind, \"begin\", \"end\", name, province FROM Places"
-                               " LIMIT ?1"
-                             : "SELECT code, kind, \"begin\", \"end\" FROM Places LIMIT ?1");
-    if (!rows.prepared()) {
-        return rows.error();
-    }
-    sqlite3_bind_int64(rows.get(), 1, limits.maxRows + 1);
-    std::vector<Row> places;
-    if (shown) {
-        // Room for a table the size of the shipped one, which is only taken as it is written.
-        shown->reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
-    }
-    std::int64_t row = 0;
-    for (;;) {
-        const int stepped = rows.step();
-        if (stepped == SQLITE_DONE) {
-            break;
-        }
-        ++row;
-        if (stepped == SQLITE_TOOBIG) {
-            return unfit(rowName(row) + " holds a value larger than " +
-                         std::to_string(limits.maxValueBytes) + " bytes");
-        }
-        if (stepped != SQLITE_ROW) {
-            return rows.error();
-        }
-        if (row > limits.maxRows) {
-            return unfit("table Places holds more than " + std::to_string(limits.maxRows) +
-                         " rows");
-        }
-        Row& place = places.emplace_back();
-        if (const auto fault = readRow(rows.get(), place)) {
-            return unfit(rowName(row) + ": " + *fault);
-        }
-        if (shown) {
-            for (const int column : {4, 5}) {
-                if (const auto fault = fieldFault(rows.get(), column, limits.maxFieldBytes)) {
-                    return unfit(rowName(row) + ": " + (column == 4 ? "name" : "province") +
-                                 *fault);
-                }
-            }
-            shown->push_back({fieldText(rows.get(), Kind)[0], std::string(fieldText(rows.get(), 4)),
-                              std::string(fieldText(rows.get(), 5))});
-        }
-    }
-    if (places.empty()) {
-        return unfit("table Places holds no rows");
-    }
-    return places;
+bool byCodeThenBegin(const Row& a, const Row& b) {
+    return std::pair(a.code, a.days.begin) < std::pair(b.code, b.days.begin);
 }
 
-constexpr int ScanCachePages = 16;
-
-int cacheSize(sqlite3* db) {
-    Statement pragma(db, "PRAGMA cache_size");
-    return pragma.prepared() && pragma.step() == SQLITE_ROW ? sqlite3_column_int(pragma.get(), 0)
-                                                            : -2000;
+// Fails unless Places is fit to read; false when there is none.
+StoreResult<bool> findPlaces(sqlite3* db) {
+    if (!db) {
+        return StoreError{SQLITE_MISUSE, "database is not open"};
+    }
+    return findTable(db, Table, {"code", "kind", "name", "province", "begin", "end"});
 }
 
-void setCacheSize(sqlite3* db, int size) {
-    const std::string sql = "PRAGMA cache_size = " + std::to_string(size);
-    Statement pragma(db, sql.c_str());
-    if (pragma.prepared()) {
-        pragma.step();
+// The codes sought, packed, once each; texts of no cadastral code are left out.
+std::vector<std::uint32_t> packedCodes(const std::vector<std::u16string>& codes) {
+    std::vector<std::uint32_t> packed;
+    for (const std::u16string& code : codes) {
+        const std::string text = toUtf8(code);
+        if (isCadastralCode(text)) {
+            packed.push_back(packedCode(text));
+        }
     }
+    std::sort(packed.begin(), packed.end());
+    packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+    return packed;
 }
 
 } // namespace
@@ -176,78 +123,51 @@ std::uint32_t PlaceLives::codeKey(std::u16string_view code) {
     return packedCode(ascii);
 }
 
-namespace {
-
-// The rows of table Places, checked, in the table's order; nothing when there is no such table.
-StoreResult<std::optional<std::vector<Row>>>
-readTable(sqlite3* db, const PlaceLives::Limits& limits, std::vector<Shown>* shown) {
-    if (!db) {
-        return StoreError{SQLITE_MISUSE, "database is not open"};
-    }
-    auto kind = tableKind(db, "Places");
-    if (!kind) {
-        return kind.error();
-    }
-    switch (kind.value()) {
-    case TableKind::Missing:
-        return std::optional<std::vector<Row>>{};
-    case TableKind::View:
-        return unfit("Places is a view, not a table");
-    case TableKind::Virtual:
-        return unfit("Places is a virtual table, not a table");
-    case TableKind::Table:
-        break;
-    }
-    if (auto found = requireColumns(
-            db, "Places", {columns[0], columns[1], columns[2], columns[3], columns[4], columns[5]});
-        !found) {
+StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore& store,
+                                                        const std::vector<std::u16string>& codes,
+                                                        const Limits& limits) {
+    sqlite3* db = store.connection_.get();
+    auto found = findPlaces(db);
+    if (!found) {
         return found.error();
     }
-
-    // A value past the limit fails with SQLITE_TOOBIG before it is loaded; the type-ahead's reads
-    // get the connection's own limit back.
-    const int lengthBefore = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limits.maxValueBytes);
-    // The scan reads each page once: a few pages of cache, used again and again, spare the
-    // memory (and its first touch) of a cache the size of the table.
-    const int cacheBefore = cacheSize(db);
-    setCacheSize(db, ScanCachePages);
-    StoreResult<std::vector<Row>> rows = readRows(db, limits, shown);
-    setCacheSize(db, cacheBefore);
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
-    if (!rows) {
-        if (rows.error().number == SQLITE_INTERRUPT) {
-            return unfit("reading table Places took more steps of SQLite's work than any "
-                         "directory within the limits needs");
-        }
-        return rows.error();
-    }
-    return std::optional<std::vector<Row>>(std::move(rows).value());
-}
-
-bool byCodeThenBegin(const Row& a, const Row& b) {
-    return std::pair(a.code, a.days.begin) < std::pair(b.code, b.days.begin);
-}
-
-} // namespace
-
-StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore& store,
-                                                        const Limits& limits) {
-    auto rows = readTable(store.connection_.get(), limits, nullptr);
-    if (!rows) {
-        return rows.error();
-    }
-    if (!rows.value()) {
+    if (!found.value()) {
         return std::optional<PlaceLives>{};
     }
-
-    std::vector<Row>& read = *rows.value();
-    if (!std::is_sorted(read.begin(), read.end(), byCodeThenBegin)) {
-        std::stable_sort(read.begin(), read.end(), byCodeThenBegin);
+    const std::vector<std::uint32_t> sought = packedCodes(codes);
+    std::vector<Row> rows;
+    if (!sought.empty()) {
+        Scan scan{std::string(LivesColumns) + " FROM Places WHERE code IN (", "table Places"};
+        for (std::size_t i = 0; i < sought.size(); ++i) {
+            scan.sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 2);
+        }
+        scan.sql += ") LIMIT ?1";
+        scan.mayBeEmpty = true;
+        scan.bind = [&sought](sqlite3_stmt* query) {
+            for (std::size_t i = 0; i < sought.size(); ++i) {
+                const std::string code = unpackedCode(sought[i]);
+                sqlite3_bind_text(query, static_cast<int>(i + 2), code.data(),
+                                  static_cast<int>(code.size()), SQLITE_TRANSIENT);
+            }
+        };
+        // The query matched the code, so it is the row's name.
+        scan.nameRow = [](sqlite3_stmt* row) {
+            return "a row of code " + std::string(fieldText(row, Code)) + " of table Places";
+        };
+        auto read = untrusted::scan(db, scan, limits, [&rows](sqlite3_stmt* row) {
+            return readRow(row, rows.emplace_back());
+        });
+        if (!read) {
+            return read.error();
+        }
+    }
+    if (!std::is_sorted(rows.begin(), rows.end(), byCodeThenBegin)) {
+        std::stable_sort(rows.begin(), rows.end(), byCodeThenBegin);
     }
     PlaceLives lives;
-    lives.codes_.reserve(read.size());
-    lives.spans_.reserve(read.size());
-    for (const Row& row : read) {
+    lives.codes_.reserve(rows.size());
+    lives.spans_.reserve(rows.size());
+    for (const Row& row : rows) {
         lives.codes_.push_back(row.code);
         lives.spans_.push_back(row.days);
     }
@@ -256,36 +176,59 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
 
 StoreResult<std::optional<std::vector<PlaceLives::Record>>>
 PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
-    std::vector<Shown> shown;
-    auto rows = readTable(store.connection_.get(), limits, &shown);
-    if (!rows) {
-        return rows.error();
+    sqlite3* db = store.connection_.get();
+    auto found = findPlaces(db);
+    if (!found) {
+        return found.error();
     }
-    if (!rows.value()) {
+    if (!found.value()) {
         return std::optional<std::vector<Record>>{};
     }
-    const std::vector<Row>& read = *rows.value();
-    std::vector<std::size_t> order(read.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    if (!std::is_sorted(read.begin(), read.end(), byCodeThenBegin)) {
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return byCodeThenBegin(read[a], read[b]);
-        });
-    }
     std::vector<Record> records;
-    records.reserve(read.size());
-    for (const std::size_t i : order) {
-        const std::uint32_t code = read[i].code;
-        records.push_back({{static_cast<char>(code >> 24), static_cast<char>(code >> 16),
-                            static_cast<char>(code >> 8), static_cast<char>(code)},
-                           shown[i].kind,
-                           std::move(shown[i].name),
-                           std::move(shown[i].province),
-                           read[i].days});
+    // Room for a table the size of the shipped one, which is only taken as it is written.
+    records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
+    auto read = scan(
+        db, {std::string(LivesColumns) + ", name, province FROM Places LIMIT ?1", "table Places"},
+        limits, [&](sqlite3_stmt* row) -> std::optional<std::string> {
+            Row place;
+            if (auto fault = readRow(row, place)) {
+                return fault;
+            }
+            for (const Column column : {Name, Province}) {
+                if (const auto fault = fieldFault(row, column, limits.maxFieldBytes)) {
+                    return (column == Name ? "name" : "province") + *fault;
+                }
+            }
+            records.push_back({std::string(fieldText(row, Code)), fieldText(row, Kind)[0],
+                               std::string(fieldText(row, Name)),
+                               std::string(fieldText(row, Province)), place.days});
+            return std::nullopt;
+        });
+    if (!read) {
+        return read.error();
+    }
+    const auto byCode = [](const Record& a, const Record& b) {
+        return std::tie(a.code, a.days.begin) < std::tie(b.code, b.days.begin);
+    };
+    if (!std::is_sorted(records.begin(), records.end(), byCode)) {
+        std::stable_sort(records.begin(), records.end(), byCode);
     }
     return std::optional<std::vector<Record>>(std::move(records));
+}
+
+std::vector<PlaceLives::Span> PlaceLives::united(std::span<const Span> spans) {
+    std::vector<Span> sorted(spans.begin(), spans.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    std::vector<Span> apart;
+    for (const Span& span : sorted) {
+        if (!apart.empty() && span.begin <= apart.back().end) {
+            apart.back().end = std::max(apart.back().end, span.end);
+        } else {
+            apart.push_back(span);
+        }
+    }
+    return apart;
 }
 
 std::span<const PlaceLives::Span> PlaceLives::spans(std::u16string_view code) const {

@@ -2,10 +2,13 @@
 
 #include "core/date_value.h"
 #include "directory/municipality_store.h"
+#include "directory/untrusted_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,13 +31,9 @@ public:
         bool holds(std::int32_t day) const { return begin <= day && day < end; }
     };
 
-    // The table is read as untrusted input, under these bounds and the store's budget of steps.
-    struct Limits {
-        std::int64_t maxRows = 100'000;
-        int maxValueBytes = 1 << 20;
-        // For names and provinces, read by records() alone.
-        std::size_t maxFieldBytes = 256;
-    };
+    // The table is read as untrusted input, under these bounds and the store's; maxFieldBytes
+    // bounds names and provinces, which records() alone reads.
+    using Limits = untrusted::Bounds;
 
     // A row whole, for what shows places: text as UTF-8, days as DayKey.
     struct Record {
@@ -45,27 +44,43 @@ public:
         Span days;
     };
 
-    // Every row of table Places, or nothing when the directory has no such table (a directory of
-    // one's own, or one made before it). Places must be a real table with the six columns code,
-    // kind, name, province, begin and end, and hold between one and maxRows rows, each with a
-    // code of a capital letter and three digits, kind C or S, and begin and end as dates
-    // YYYY-MM-DD, begin before end. Anything else fails with one line that names the row, or the
-    // table, and what is wrong. Of each row only the code and the days are kept; names and
-    // provinces are not even read, as nothing here shows them.
+    // The rows of table Places of the given codes alone, or nothing when the directory has no
+    // such table (a directory of one's own, or one made before it). Places must be a real table
+    // with the six columns code, kind, name, province, begin and end, stored; of the rows of those
+    // codes there may be at most maxRows, each with kind C or S, and begin and end as dates
+    // YYYY-MM-DD, begin before end. Anything else fails with one line that names the code of the
+    // row, or the table, and what is wrong. A code that is not a capital letter and three digits
+    // is no code of the table. Names and provinces are not even read, as nothing here shows them;
+    // through the index on code (PlacesByCode), when the file has it, no other row is read either.
     static StoreResult<std::optional<PlaceLives>> read(const MunicipalityStore& store,
-                                                       const Limits& limits);
-    static StoreResult<std::optional<PlaceLives>> read(const MunicipalityStore& store) {
-        return read(store, Limits{});
-    }
+                                                       const std::vector<std::u16string>& codes,
+                                                       const Limits& limits = {});
 
     // Every row of table Places with its kind, name and province too, by code, then begin, or
-    // nothing when there is no such table: the checks of read(), and the name and the province
-    // each checked as the directory check wants every field (not NULL, text, not empty, at most
-    // maxFieldBytes, UTF-8 without controls).
+    // nothing when there is no such table: the checks of read() on every row, which must hold
+    // between one and maxRows, each with a code of a capital letter and three digits and a name
+    // and a province each checked as the directory check wants every field (not NULL, text, not
+    // empty, at most maxFieldBytes, UTF-8 without controls). A fault names the row by number.
     static StoreResult<std::optional<std::vector<Record>>> records(const MunicipalityStore& store,
                                                                    const Limits& limits);
     static StoreResult<std::optional<std::vector<Record>>> records(const MunicipalityStore& store) {
         return records(store, Limits{});
+    }
+
+    // The days of spans, in the fewest spans that hold them: apart from one another, by begin.
+    static std::vector<Span> united(std::span<const Span> spans);
+    // Whether one of spans as united() leaves them holds the day: a binary search, so that a
+    // place of thousands of lives costs no more than one of a few.
+    static bool holds(std::span<const Span> united, std::int32_t day) {
+        // Most places have one life or two: a search would cost them more than it saves.
+        if (united.size() <= 4) {
+            return std::any_of(united.begin(), united.end(),
+                               [day](const Span& span) { return span.holds(day); });
+        }
+        const auto after =
+            std::upper_bound(united.begin(), united.end(), day,
+                             [](std::int32_t d, const Span& span) { return d < span.begin; });
+        return after != united.begin() && std::prev(after)->holds(day);
     }
 
     // Whether the place of code existed on that day.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory/municipality_store.h"
+#include "directory/untrusted_table.h"
 
 #include <chrono>
 #include <cstddef>
@@ -18,16 +19,13 @@ class Populations {
 public:
     static constexpr std::int64_t MaxPopulation = 100'000'000;
 
-    struct Limits {
-        std::int64_t maxRows = 100'000;
-        std::size_t maxFieldBytes = 256;
-        int maxValueBytes = 1 << 20;
-    };
+    using Limits = untrusted::Bounds;
 
     // Nothing when the directory has no such table. Populations must be a real table with the
     // columns code and population and hold between one and maxRows rows, each a code of a capital
-    // letter and three digits, given once, and a whole number from 0 to MaxPopulation. Anything
-    // else fails with one line that names the row, or the table, and what is wrong.
+    // letter and three digits, given once, and a whole number from 0 to MaxPopulation, not all of
+    // them 0. Anything else fails with one line that names the row, or the table, and what is
+    // wrong.
     static StoreResult<std::optional<Populations>> read(const MunicipalityStore& store,
                                                         const Limits& limits);
     static StoreResult<std::optional<Populations>> read(const MunicipalityStore& store) {

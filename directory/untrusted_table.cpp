@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace larvanto::untrusted {
 
@@ -66,20 +68,139 @@ StoreResult<TableKind> tableKind(sqlite3* db, const char* name) {
 
 StoreResult<void> requireColumns(sqlite3* db, const char* table,
                                  std::initializer_list<const char*> columns) {
+    // table_xinfo, unlike table_info, lists generated columns too: hidden 2 or 3.
+    Statement info(db, "SELECT name, hidden FROM pragma_table_xinfo(?1)");
+    if (!info.prepared()) {
+        return info.error();
+    }
+    sqlite3_bind_text(info.get(), 1, table, -1, SQLITE_STATIC);
+    std::vector<std::pair<std::string, int>> held;
+    int stepped = SQLITE_ROW;
+    while ((stepped = info.step()) == SQLITE_ROW) {
+        held.emplace_back(std::string(fieldText(info.get(), 0)), sqlite3_column_int(info.get(), 1));
+    }
+    if (stepped != SQLITE_DONE) {
+        return info.error();
+    }
     for (const char* column : columns) {
-        Statement info(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
-        if (!info.prepared()) {
-            return info.error();
+        const auto found = std::find_if(held.begin(), held.end(), [column](const auto& entry) {
+            return sqlite3_stricmp(entry.first.c_str(), column) == 0;
+        });
+        if (found == held.end()) {
+            return unfit(std::string("table ") + table + " has no column " + column);
         }
-        sqlite3_bind_text(info.get(), 1, table, -1, SQLITE_STATIC);
-        sqlite3_bind_text(info.get(), 2, column, -1, SQLITE_STATIC);
-        if (auto found =
-                requireRow(info, std::string("table ") + table + " has no column " + column);
-            !found) {
-            return found;
+        if (found->second != 0) {
+            return unfit(std::string("column ") + column + " of table " + table +
+                         " is a generated column, worked out from others, not one that holds "
+                         "its values");
         }
     }
     return {};
+}
+
+StoreResult<bool> findTable(sqlite3* db, const char* table,
+                            std::initializer_list<const char*> columns) {
+    auto kind = tableKind(db, table);
+    if (!kind) {
+        return kind.error();
+    }
+    switch (kind.value()) {
+    case TableKind::Missing:
+        return false;
+    case TableKind::View:
+        return unfit(std::string(table) + " is a view, not a table");
+    case TableKind::Virtual:
+        return unfit(std::string(table) + " is a virtual table, not a table");
+    case TableKind::Table:
+        break;
+    }
+    if (auto found = requireColumns(db, table, columns); !found) {
+        return found.error();
+    }
+    return true;
+}
+
+namespace {
+
+StoreResult<std::int64_t> scanRows(sqlite3* db, const Scan& scan, const Bounds& bounds,
+                                   const RowReader& readRow) {
+    Statement rows(db, scan.sql.c_str());
+    if (!rows.prepared()) {
+        return rows.error();
+    }
+    sqlite3_bind_int64(rows.get(), 1, bounds.maxRows + 1);
+    if (scan.bind) {
+        scan.bind(rows.get());
+    }
+    const auto rowName = [&scan, &rows](std::int64_t row, bool read = true) {
+        if (scan.nameRow) {
+            return read ? scan.nameRow(rows.get())
+                        : "a " + std::string(scan.unit) + " of " + scan.source;
+        }
+        return std::string(scan.unit) + " " + std::to_string(row) + " of " + scan.source;
+    };
+    std::int64_t row = 0;
+    for (;;) {
+        const int stepped = rows.step();
+        if (stepped == SQLITE_DONE) {
+            break;
+        }
+        ++row;
+        if (stepped == SQLITE_TOOBIG) {
+            return unfit(rowName(row, false) + " holds a value larger than " +
+                         std::to_string(bounds.maxValueBytes) + " bytes");
+        }
+        if (stepped != SQLITE_ROW) {
+            return rows.error();
+        }
+        if (row > bounds.maxRows) {
+            return unfit(scan.source + " holds more than " + std::to_string(bounds.maxRows) + " " +
+                         scan.units);
+        }
+        if (const auto fault = readRow(rows.get())) {
+            return unfit(rowName(row) + ": " + *fault);
+        }
+    }
+    if (row == 0 && !scan.mayBeEmpty) {
+        return unfit(scan.source + " holds no " + scan.units);
+    }
+    return row;
+}
+
+bool runToEnd(sqlite3* db, const char* sql) {
+    Statement statement(db, sql);
+    return statement.prepared() && statement.step() == SQLITE_DONE;
+}
+
+} // namespace
+
+StoreResult<std::int64_t> scan(sqlite3* db, const Scan& scan, const Bounds& bounds,
+                               const RowReader& readRow) {
+    // BEGIN takes no lock yet: the snapshot is the one the pass's first read takes.
+    const bool ownTransaction = sqlite3_get_autocommit(db) != 0;
+    if (ownTransaction && !runToEnd(db, "BEGIN")) {
+        return StoreError{sqlite3_errcode(db), sqlite3_errmsg(db)};
+    }
+    // A value past the limit fails with SQLITE_TOOBIG before it is loaded; other reads on the
+    // connection get its own limit back.
+    const int lengthBefore = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bounds.maxValueBytes);
+    StoreResult<std::int64_t> rows = scanRows(db, scan, bounds, readRow);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
+    // After an error SQLite may have ended the transaction itself.
+    if (ownTransaction && !sqlite3_get_autocommit(db)) {
+        runToEnd(db, "COMMIT");
+    }
+    if (!rows && rows.error().number == SQLITE_INTERRUPT) {
+        return unfit("reading " + scan.source +
+                     " took more steps of SQLite's work than any directory within the limits "
+                     "needs");
+    }
+    return rows;
+}
+
+bool isCadastralCode(std::string_view code) {
+    return code.size() == 4 && code[0] >= 'A' && code[0] <= 'Z' &&
+           std::all_of(code.begin() + 1, code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string_view fieldText(sqlite3_stmt* rows, int column) {
@@ -109,6 +230,11 @@ std::optional<std::string> textFault(int type, std::string_view value, std::size
         fault += std::to_string(maxFieldBytes);
         fault += " bytes";
         return fault;
+    }
+    // Most fields are printable ASCII, which is UTF-8 without controls: one pass over the bytes
+    // settles them.
+    if (std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        return std::nullopt;
     }
     if (!isUtf8(value)) {
         return " is not UTF-8 text";

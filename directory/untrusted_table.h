@@ -4,6 +4,8 @@
 #include "directory/store_result.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -13,8 +15,18 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // What every reader of a table in a directory file that is not ours shares: the file's faults as
-// one line, and the checks of schema and field that come before any row is trusted.
+// one line, the checks of schema and field that come before any row is trusted, and the one pass
+// over a table's rows under bounds that every reader makes. The bounds of the file as a whole (its
+// size, the wait for a writer's lock, the steps of one statement) are the store's.
 namespace larvanto::untrusted {
+
+// The bounds of one pass over a table: its rows, the bytes of a text field, and those of any value,
+// which past that limit is not even loaded.
+struct Bounds {
+    std::int64_t maxRows = 100'000;
+    std::size_t maxFieldBytes = 256;
+    int maxValueBytes = 1 << 20;
+};
 
 // Content that SQLite reads fine but that is unfit: SQLITE_CONSTRAINT.
 StoreError unfit(std::string description);
@@ -27,9 +39,44 @@ enum class TableKind { Missing, Table, View, Virtual };
 // What the schema holds under name, compared as SQLite compares names.
 StoreResult<TableKind> tableKind(sqlite3* db, const char* name);
 
-// Fails, naming the first one missing, unless table has every one of the columns.
+// Fails, naming the first one missing or not stored (a generated column), unless table has every
+// one of the columns.
 StoreResult<void> requireColumns(sqlite3* db, const char* table,
                                  std::initializer_list<const char*> columns);
+
+// True when db holds table as a real table with every one of the columns; false when it holds
+// nothing of that name. A view, a virtual table, or a column missing or generated fail, naming it.
+StoreResult<bool> findTable(sqlite3* db, const char* table,
+                            std::initializer_list<const char*> columns);
+
+// One pass over the rows of a query.
+struct Scan {
+    // ?1 is bound to the most rows it may return, maxRows + 1; bind binds any others.
+    std::string sql;
+    // What the rows are of, as the messages name it ("table Places"), and what a row is called.
+    std::string source;
+    const char* unit = "row";
+    const char* units = "rows";
+    // Whether a pass that finds no row is fine; else it fails, saying so.
+    bool mayBeEmpty = false;
+    std::function<void(sqlite3_stmt*)> bind = {};
+    // For a pass whose rows' numbers mean nothing (a few rows found by an index): the name of the
+    // current row, from its fields. A value too large to read is then in "a row of" the source.
+    std::function<std::string(sqlite3_stmt*)> nameRow = {};
+};
+
+// Reads one row of the pass; returns what is wrong with it, if anything.
+using RowReader = std::function<std::optional<std::string>(sqlite3_stmt*)>;
+
+// Makes the pass under bounds, in one read transaction (the one open on db, else one of its own),
+// giving each row to readRow; returns the rows read. Fails with one line: a row's fault as "row 3
+// of table Places: fault", a value too large, too many rows, none, or the store's budget of steps
+// spent. The connection's limit of a value's length is given back afterwards.
+StoreResult<std::int64_t> scan(sqlite3* db, const Scan& scan, const Bounds& bounds,
+                               const RowReader& readRow);
+
+// A capital letter and three digits.
+bool isCadastralCode(std::string_view code);
 
 // What is wrong with one text field, if anything: NULL, bytes, empty, longer than maxFieldBytes,
 // not UTF-8, or holding a control character. The text begins with a space (" is NULL"), to follow

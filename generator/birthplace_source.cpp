@@ -1,10 +1,8 @@
 #include "generator/birthplace_source.h"
 
 #include "core/printable.h"
-#include "core/trim_spaces.h"
 #include "directory/directory_audit.h"
 #include "directory/place_lives.h"
-#include "directory/prefix_completion.h"
 
 namespace {
 
@@ -15,8 +13,7 @@ std::string unusable(const std::string& path, const std::string& what) {
 } // namespace
 
 std::variant<CheckedDirectory, std::string> CheckedDirectory::open(const std::string& path) {
-    auto store = larvanto::MunicipalityStore::open(
-        std::string_view(path), larvanto::MunicipalityStore::StatementBudget, DirectoryLockWait);
+    auto store = larvanto::MunicipalityStore::open(std::string_view(path));
     if (!store)
         return unusable(path, store.error().description);
     // From the check's first read to the last seek: one snapshot.
@@ -33,34 +30,22 @@ std::variant<BirthplaceTable, std::string> CheckedDirectory::birthplaces() {
         return unusable(path_, cursor.error().description);
     if (auto indexed = cursor.value().setIndex(u"COMUNI2L"); !indexed)
         return unusable(path_, indexed.error().description);
-
-    BirthplaceTable table;
-    for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
-        for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
-            auto found = larvanto::completedRecord(cursor.value(),
-                                                   BirthplaceTable::typedText(first, second));
-            if (!found)
-                return unusable(path_, found.error().description);
-            table.set(first, second, std::move(found).value());
-        }
-    }
+    std::optional<larvanto::StoreError> failure;
+    BirthplaceTable table = BirthplaceTable::complete(cursor.value(), failure);
+    if (failure)
+        return unusable(path_, failure->description);
     if (table.hits() == 0)
         return unusable(path_, "no two letters complete to a name in table Comuni");
 
-    auto lives = larvanto::PlaceLives::read(store_);
+    // Only the places that the letters reach.
+    auto lives = larvanto::PlaceLives::read(store_, table.codes());
     // The snapshot ends here, with the last read of it.
     cursor.value().endReadTransaction();
     if (!lives)
         return unusable(path_, lives.error().description);
     if (!lives.value())
         return table;
-    for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
-        for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
-            // The code as the tax code takes it.
-            if (const auto* record = table.at(first, second))
-                table.setLives(first, second, lives.value()->spans(trimSpaces(record->code)));
-        }
-    }
+    table.setLives(*lives.value());
     if (!table.anyPersonPossible())
         return unusable(path_, "no two letters complete to a birthplace that existed on a birth "
                                "date from 1940 to 2000 in table Places");

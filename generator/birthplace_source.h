@@ -3,12 +3,8 @@
 #include "directory/municipality_store.h"
 #include "generator/person_maker.h"
 
-#include <chrono>
 #include <string>
 #include <variant>
-
-// How long a run waits for a directory file that a writer has locked, at each step that reads it.
-inline constexpr std::chrono::milliseconds DirectoryLockWait{2000};
 
 // The directory file at path (raw bytes), opened and checked as untrusted input, and held at the
 // snapshot that was checked until birthplaces() reads it: a writer meanwhile cannot commit, or

@@ -200,21 +200,20 @@ std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, 
         if (places_[index].existsOn(day))
             return index;
     }
-    std::uint64_t total = 0;
-    for (std::uint32_t i = kind.first; i < kind.first + size; ++i)
-        total += places_[i].existsOn(day) ? places_[i].weight : 0;
+    // The same place as a walk over every place of the kind in order, counting the weights of
+    // those that exist on the day, would give: in a few dozen steps, not one step a place.
+    const DayWeights& existing = kind.existing->get([&] {
+        std::vector<DayWeights::Life> lives;
+        lives.reserve(size);
+        for (std::uint32_t i = kind.first; i < kind.first + size; ++i)
+            lives.push_back({places_[i].begin, places_[i].end, places_[i].weight});
+        return DayWeights(lives);
+    });
     // make() saw a place of positive weight on every day of the range, so total > 0.
     // make() also kept every total below 2^32.
-    std::uint64_t below = ((source.bits() >> 32) * total) >> 32;
-    for (std::uint32_t i = kind.first; i < kind.first + size; ++i) {
-        const std::uint64_t weight = places_[i].existsOn(day) ? places_[i].weight : 0;
-        origin = i;
-        if (below < weight)
-            return i;
-        below -= weight;
-    }
-    origin = kind.first;
-    return kind.first;
+    const std::uint64_t below = ((source.bits() >> 32) * existing.total(day)) >> 32;
+    origin = kind.first + existing.pick(day, below);
+    return origin;
 }
 
 bool ItalyTables::foreignCitizen(std::uint32_t state, std::uint64_t bits) const {

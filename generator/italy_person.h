@@ -2,6 +2,7 @@
 
 #include "core/date_value.h"
 #include "generator/alias_table.h"
+#include "generator/day_weights.h"
 #include "generator/italy_births.h"
 #include "generator/italy_figures.h"
 #include "generator/italy_names.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -98,6 +100,8 @@ private:
     struct Kind {
         std::uint32_t first = 0;
         AliasTable draw;
+        // For a day on which the attempts found no place: a draw among those of the day alone.
+        std::shared_ptr<const LazyDayWeights> existing = std::make_shared<LazyDayWeights>();
     };
     std::uint32_t drawExisting(RandomSource& source, const Kind& kind, std::uint32_t size,
                                std::int32_t day, std::uint32_t& origin) const;

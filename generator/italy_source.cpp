@@ -26,28 +26,6 @@ std::uint64_t codeKey(std::string_view code) {
     return key;
 }
 
-template <typename T> using StoreResult = larvanto::StoreResult<T>;
-
-struct Figures {
-    StoreResult<std::optional<larvanto::Populations>> populations{
-        std::optional<larvanto::Populations>{}};
-    StoreResult<std::vector<larvanto::Populations::TodaysName>> names{
-        std::vector<larvanto::Populations::TodaysName>{}};
-};
-
-Figures readFigures(const std::string& path) {
-    Figures figures;
-    const auto store = larvanto::MunicipalityStore::open(std::string_view(path));
-    if (!store) {
-        figures.populations = store.error();
-        return figures;
-    }
-    figures.populations = larvanto::Populations::read(store.value());
-    if (figures.populations && figures.populations.value())
-        figures.names = larvanto::Populations::todaysNames(store.value());
-    return figures;
-}
-
 } // namespace
 
 std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
@@ -60,34 +38,31 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     if (auto births = BirthDraw::make(figures.men, figures.women, settings.births);
         const auto* nobody = std::get_if<std::string>(&births))
         return *nobody;
-    // The populations and today's names are read on a connection and a thread of their own
-    // while this one reads the places: the first person comes out sooner.
-    Figures other;
-    std::thread reader([&] { other = readFigures(path); });
-    // So are the name lists and the figures compiled in, parsed and weighed once.
-    std::thread names([] {
-        italyFigures();
-        italyNames();
-    });
+    // The name lists compiled in are parsed and weighed on a thread of their own while this one
+    // reads the directory: the first person comes out sooner. It is joined on every return.
+    std::jthread names([] { italyNames(); });
+    // One connection and one snapshot: the three tables as one writer left them. (A thread of
+    // its own for two of them would cost more than it saves on a busy machine.)
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
-    auto lives =
-        store
-            ? larvanto::PlaceLives::records(store.value())
-            : StoreResult<std::optional<std::vector<larvanto::PlaceLives::Record>>>(store.error());
-    reader.join();
-    names.join();
+    if (!store)
+        return unusable(store.error().description);
+    if (auto begun = store.value().beginReadTransaction(); !begun)
+        return unusable(begun.error().description);
+    auto lives = larvanto::PlaceLives::records(store.value());
     if (!lives)
         return unusable(lives.error().description);
     if (!lives.value())
         return unusable("it has no table Places, which --population italy needs");
-    if (!other.populations)
-        return unusable(other.populations.error().description);
-    if (!other.populations.value())
+    const auto read = larvanto::Populations::read(store.value());
+    if (!read)
+        return unusable(read.error().description);
+    if (!read.value())
         return unusable("it has no table Populations, which --population italy needs");
-    auto& comuni = other.names;
+    const auto comuni = larvanto::Populations::todaysNames(store.value());
+    store.value().endReadTransaction();
     if (!comuni)
         return unusable(comuni.error().description);
-    const larvanto::Populations& populations = *other.populations.value();
+    const larvanto::Populations& populations = *read.value();
     // Today's names by code, looked up through the codes' bytes as numbers: sorting thousands of
     // strings would take longer than reading them.
     const auto& todaysNames = comuni.value();

@@ -2,6 +2,7 @@
 
 #include "core/taxcode.h"
 #include "core/trim_spaces.h"
+#include "directory/prefix_completion.h"
 
 #include <algorithm>
 
@@ -9,6 +10,41 @@ std::u16string BirthplaceTable::typedText(int sceltaLettera1, int sceltaLettera2
     std::u16string text(letterAt(sceltaLettera1));
     text += letterAt(sceltaLettera2);
     return text;
+}
+
+BirthplaceTable BirthplaceTable::complete(larvanto::MunicipalityCursor& cursor,
+                                          std::optional<larvanto::StoreError>& failure) {
+    BirthplaceTable table;
+    for (int first = 1; first <= Letters; ++first) {
+        for (int second = 1; second <= Letters; ++second) {
+            auto found = larvanto::completedRecord(cursor, typedText(first, second));
+            if (found)
+                table.set(first, second, std::move(found).value());
+            else if (!failure)
+                failure = found.error();
+        }
+    }
+    return table;
+}
+
+std::vector<std::u16string> BirthplaceTable::codes() const {
+    std::vector<std::u16string> codes;
+    for (const auto& entry : m_entries) {
+        if (entry)
+            codes.emplace_back(trimSpaces(entry->code));
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+void BirthplaceTable::setLives(const larvanto::PlaceLives& lives) {
+    for (int first = 1; first <= Letters; ++first) {
+        for (int second = 1; second <= Letters; ++second) {
+            if (const auto* record = at(first, second))
+                setLives(first, second, lives.spans(trimSpaces(record->code)));
+        }
+    }
 }
 
 void BirthplaceTable::set(int sceltaLettera1, int sceltaLettera2,
@@ -20,7 +56,9 @@ void BirthplaceTable::set(int sceltaLettera1, int sceltaLettera2,
 void BirthplaceTable::setLives(int sceltaLettera1, int sceltaLettera2,
                                std::span<const larvanto::PlaceLives::Span> lives) {
     const auto first = static_cast<std::uint32_t>(m_lives.size());
-    m_lives.insert(m_lives.end(), lives.begin(), lives.end());
+    // United, so that existedOn() is a binary search however many lives the place had.
+    const auto united = larvanto::PlaceLives::united(lives);
+    m_lives.insert(m_lives.end(), united.begin(), united.end());
     m_livesOf[static_cast<std::size_t>(pairIndex(sceltaLettera1, sceltaLettera2))] = {
         first, static_cast<std::uint32_t>(m_lives.size())};
     m_checksDates = true;

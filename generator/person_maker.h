@@ -1,7 +1,9 @@
 #pragma once
 
 #include "directory/municipality_record.h"
+#include "directory/municipality_store.h"
 #include "directory/place_lives.h"
+#include "directory/store_result.h"
 #include "generator/draws.h"
 #include "generator/random_source.h"
 
@@ -27,6 +29,12 @@ public:
         return (sceltaLettera1 - 1) * Letters + (sceltaLettera2 - 1);
     }
 
+    // Every pair completed with the very seek the window's type-ahead runs, in the cursor's read
+    // transaction, which stays open. A pair whose seek or field's read fails is left without a
+    // birthplace, and the first such failure is kept in failure.
+    static BirthplaceTable complete(larvanto::MunicipalityCursor& cursor,
+                                    std::optional<larvanto::StoreError>& failure);
+
     void set(int sceltaLettera1, int sceltaLettera2,
              std::optional<larvanto::MunicipalityRecord> record);
     const larvanto::MunicipalityRecord* at(int sceltaLettera1, int sceltaLettera2) const {
@@ -41,6 +49,11 @@ public:
     // directory without the places' lives, every birthplace existed on every day.
     void setLives(int sceltaLettera1, int sceltaLettera2,
                   std::span<const larvanto::PlaceLives::Span> lives);
+    // Every pair's days, from lives that hold those of codes() at least.
+    void setLives(const larvanto::PlaceLives& lives);
+    // The cadastral codes of the birthplaces as the tax code takes them, without the spaces
+    // around them, once each.
+    std::vector<std::u16string> codes() const;
     bool checksDates() const { return m_checksDates; }
     // Whether the birthplace of the pair existed on the day, a DayKey.
     bool existedOn(int pair, std::int32_t day) const {
@@ -48,12 +61,7 @@ public:
             return true;
         }
         const auto [first, last] = m_livesOf[static_cast<std::size_t>(pair)];
-        for (auto i = first; i < last; ++i) {
-            if (m_lives[i].holds(day)) {
-                return true;
-            }
-        }
-        return false;
+        return larvanto::PlaceLives::holds(std::span(m_lives).subspan(first, last - first), day);
     }
     // Whether some birthplace existed on some day the birth date draw makes: otherwise no
     // generation is ever a person.

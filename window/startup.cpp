@@ -1,5 +1,6 @@
 #include "window/startup.h"
 
+#include "generator/person_maker.h"
 #include "handlers/cycle.h"
 #include "handlers/typeahead.h"
 #include "ui/frmMain.h"
@@ -51,9 +52,18 @@ void Form_Load(frmMain& form) {
         showOpenFailure(indexed.error());
         return;
     }
+    // The lives of only the places that the letters can reach, found by the seeks the type-ahead
+    // will run; a pair whose seek fails here fails again, and says so, when it is typed.
+    std::optional<larvanto::StoreError> unreached;
+    const BirthplaceTable reached = BirthplaceTable::complete(form.Comuni, unreached);
+    form.Comuni.endReadTransaction();
     // Without them (a directory of one's own, or an older one) birthplaces are completed as they
     // always were; with faulty ones too, once the fault has been shown.
-    auto lives = larvanto::PlaceLives::read(form.Db);
+    auto lives = larvanto::PlaceLives::read(form.Db, reached.codes());
+    // Start-up waits for a writer's lock as every reader of the directory does; the type-ahead's
+    // seeks run on the window's thread between keystrokes, where a wait would freeze the window,
+    // so they fail at once and the lookup says so.
+    form.Db.setLockWait(std::chrono::milliseconds{0});
     if (!lives) {
         showOpenFailure(lives.error());
         return;

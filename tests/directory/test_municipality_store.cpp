@@ -170,11 +170,12 @@ OpenedAsAtStartUp OpenAsAtStartUp(const std::string& path) {
     return opened;
 }
 
-// The same on another thread, waited for one second. A FIFO opened as a file blocks until a
-// writer comes: when the second is up, every FIFO in the folder gets one, so the test ends.
-std::optional<OpenedAsAtStartUp> OpenWithinASecond(const std::string& path, const QString& folder) {
+// The same on another thread, waited for five seconds: past the store's wait for a writer's lock.
+// A FIFO opened as a file blocks until a writer comes: when the time is up, every FIFO in the
+// folder gets one, so the test ends.
+std::optional<OpenedAsAtStartUp> OpenInTime(const std::string& path, const QString& folder) {
     auto opening = std::async(std::launch::async, [path] { return OpenAsAtStartUp(path); });
-    if (opening.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
+    if (opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
         return opening.get();
     }
     QDirIterator entries(folder, QDir::System | QDir::NoDotAndDotDot);
@@ -384,8 +385,8 @@ void TestMunicipalityStore::openSteps() {
     QVERIFY(MakeFixture(fixture, path));
     const auto before = FolderState(dir_->path());
 
-    auto opened = OpenWithinASecond(QFile::encodeName(path).toStdString(), dir_->path());
-    QVERIFY2(opened, "the open steps neither succeeded nor failed within a second");
+    auto opened = OpenInTime(QFile::encodeName(path).toStdString(), dir_->path());
+    QVERIFY2(opened, "the open steps neither succeeded nor failed within five seconds");
     QCOMPARE(opened->failedAt, failingStep);
     QCOMPARE(opened->failure, error);
     Db = std::move(opened->db);
@@ -857,7 +858,7 @@ void TestMunicipalityStore::uncommittedChangesAreNeverShown() {
 
     QCOMPARE(CodeAt(Comuni, u"Roma"), seen);
     Comuni.endReadTransaction();
-    auto opened = OpenWithinASecond(QFile::encodeName(path).toStdString(), dir_->path());
+    auto opened = OpenInTime(QFile::encodeName(path).toStdString(), dir_->path());
     QVERIFY(opened);
     QCOMPARE(opened->failure.isEmpty() ? QString("no error") : opened->failure, atOpen);
     if (opened->cursor.isOpen()) {
@@ -950,7 +951,8 @@ void TestMunicipalityStore::statementWorkIsBounded() {
 
     const QString path = dir_->filePath("Comuni.mdb");
     QVERIFY(MakeFixture(fixture, path));
-    auto db = MunicipalityStore::open(QFile::encodeName(path).toStdString(), budget);
+    auto db =
+        MunicipalityStore::open(QFile::encodeName(path).toStdString(), {.statementBudget = budget});
     QCOMPARE(ErrorOf(db), "no error");
     auto cursor = db.value().openCursor(u"Comuni");
     QCOMPARE(ErrorOf(cursor), "no error");

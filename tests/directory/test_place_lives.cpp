@@ -26,20 +26,34 @@ QStringList placesWith(const QStringList& rows, const QStringList& more = {}) {
 
 const QString ciampino = "'M272', 'C', 'Ciampino', 'RM', '1974-10-15', '9999-12-31'";
 
+// The codes of the fixtures' rows.
+const std::vector<std::u16string> fixtureCodes = {u"M272", u"E712", u"B001", u"Z118", u"A001"};
+
 struct Read {
     MunicipalityStore store;
     larvanto::StoreResult<std::optional<PlaceLives>> lives{std::optional<PlaceLives>{}};
 };
 
-Read readPlaces(const QString& path, const PlaceLives::Limits& limits = {},
-               std::int64_t statementBudget = MunicipalityStore::StatementBudget) {
-    auto store = MunicipalityStore::open(QFile::encodeName(path).toStdString(), statementBudget);
+Read readPlaces(const QString& path, const std::vector<std::u16string>& codes = fixtureCodes) {
+    auto store = MunicipalityStore::open(QFile::encodeName(path).toStdString());
     if (!store) {
         return {{}, store.error()};
     }
     Read read{std::move(store).value(), std::optional<PlaceLives>{}};
-    read.lives = PlaceLives::read(read.store, limits);
+    read.lives = PlaceLives::read(read.store, codes);
     return read;
+}
+
+// The whole table, each row checked: what --check and the population italy read.
+larvanto::StoreResult<std::optional<std::vector<PlaceLives::Record>>>
+readEveryRow(const QString& path,
+             std::int64_t statementBudget = MunicipalityStore::StatementBudget) {
+    auto store = MunicipalityStore::open(QFile::encodeName(path).toStdString(),
+                                         {.statementBudget = statementBudget});
+    if (!store) {
+        return store.error();
+    }
+    return PlaceLives::records(store.value());
 }
 
 DateValue day(int year, int month, int dayOfMonth) {
@@ -57,10 +71,14 @@ private slots:
     void unfitTable_data();
     void unfitTable();
     void readingStopsAtTheStepBudget();
+    void readsTheCodesSoughtAlone_data();
+    void readsTheCodesSoughtAlone();
     void noTableIsNoLives();
     void existed_data();
     void existed();
     void keepsEveryRowSorted();
+    void unitedLivesHoldTheSameDays_data();
+    void unitedLivesHoldTheSameDays();
 
 private:
     QTemporaryDir dir_;
@@ -80,6 +98,13 @@ void TestPlaceLives::unfitTable_data() {
     QTest::newRow("a column missing")
         << QStringList{comuni, "CREATE TABLE Places (code, kind, name, province, \"begin\")"}
         << "table Places has no column end";
+    QTest::newRow("a generated column")
+        << QStringList{comuni,
+                       "CREATE TABLE Places (code, kind, name, province, \"begin\", "
+                       "\"end\" AS ('9999-12-31'))",
+                       "INSERT INTO Places VALUES ('M272', 'C', 'Ciampino', 'RM', '1974-10-15')"}
+        << "column end of table Places is a generated column, worked out from others, not one "
+           "that holds its values";
     QTest::newRow("no rows") << placesWith({}) << "table Places holds no rows";
     QTest::newRow("too many rows")
         << placesWith({}, {"INSERT INTO Places WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
@@ -148,9 +173,9 @@ void TestPlaceLives::unfitTable() {
     QVERIFY(dir_.isValid());
     const QString path = dir_.filePath(QTest::currentDataTag());
     QVERIFY(makeDatabase(path, statements));
-    const Read read = readPlaces(path);
-    QVERIFY(!read.lives.ok());
-    QCOMPARE(QString::fromStdString(read.lives.error().description), message);
+    const auto records = readEveryRow(path);
+    QVERIFY(!records.ok());
+    QCOMPARE(QString::fromStdString(records.error().description), message);
 }
 
 // The reading is bounded by SQLite's count of its steps, never by the clock: a budget too small
@@ -162,12 +187,55 @@ void TestPlaceLives::readingStopsAtTheStepBudget() {
                                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
                                            "i < 5000) SELECT printf('A%03d', i % 1000), 'C', "
                                            "'Abano', 'PD', '1866-11-19', '9999-12-31' FROM n"})));
-    QVERIFY(readPlaces(path).lives.ok());
-    const Read read = readPlaces(path, {}, 10'000);
-    QVERIFY(!read.lives.ok());
-    QCOMPARE(QString::fromStdString(read.lives.error().description),
+    QVERIFY(readEveryRow(path).ok());
+    const auto records = readEveryRow(path, 10'000);
+    QVERIFY(!records.ok());
+    QCOMPARE(QString::fromStdString(records.error().description),
              "reading table Places took more steps of SQLite's work than any directory within "
              "the limits needs");
+}
+
+void TestPlaceLives::readsTheCodesSoughtAlone_data() {
+    QTest::addColumn<QStringList>("more"); // after the rows, before the read
+    QTest::addColumn<QString>("message");  // empty: read
+
+    QTest::newRow("through the index on code")
+        << QStringList{"CREATE INDEX PlacesByCode ON Places(code, \"begin\")"} << "";
+    QTest::newRow("without it") << QStringList{} << "";
+    QTest::newRow("a faulty row of a code sought")
+        << QStringList{"INSERT INTO Places VALUES ('B001', 'C', 'Borgo', 'TO', '1974-13-01', "
+                       "'9999-12-31')"}
+        << "a row of code B001 of table Places: begin is not a date YYYY-MM-DD";
+    QTest::newRow("too many rows of the codes sought")
+        << QStringList{"INSERT INTO Places WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                       "i + 1 FROM n WHERE i < 100000) SELECT 'B001', 'C', 'Borgo', 'TO', "
+                       "'1861-03-17', '1928-01-01' FROM n"}
+        << "table Places holds more than 100000 rows";
+}
+
+// The type-ahead's places: the rows of other codes are not read, however they are.
+void TestPlaceLives::readsTheCodesSoughtAlone() {
+    QFETCH(QStringList, more);
+    QFETCH(QString, message);
+    const QString path = dir_.filePath(QTest::currentDataTag());
+    QVERIFY(makeDatabase(
+        path, placesWith({ciampino, "'B001', 'C', 'Borgo', 'TO', '1946-01-01', '9999-12-31'",
+                          "NULL, 'C', 'Nowhere', 'XX', 'never', 'ever'",
+                          "'H501', 'C', 'Roma', 'RM', '1871-01-01', '1870-01-01'"},
+                         more)));
+    const Read read = readPlaces(path, {u"B001", u"M272", u"F205", u" M272", u"b001", u"B0011"});
+    if (!message.isEmpty()) {
+        QVERIFY(!read.lives.ok());
+        QCOMPARE(QString::fromStdString(read.lives.error().description), message);
+        return;
+    }
+    QVERIFY2(read.lives.ok(), read.lives.ok() ? "" : read.lives.error().description.c_str());
+    QVERIFY(read.lives.value().has_value());
+    const PlaceLives& lives = *read.lives.value();
+    QCOMPARE(lives.size(), std::size_t{2});
+    QVERIFY(lives.existed(u"M272", day(1980, 1, 1)));
+    QVERIFY(lives.existed(u"B001", day(1980, 1, 1)));
+    QVERIFY(!lives.existed(u"H501", day(1980, 1, 1)));
 }
 
 // A directory of one's own, or one made before the places were in it, reads as one without lives.
@@ -243,6 +311,38 @@ void TestPlaceLives::keepsEveryRowSorted() {
     QCOMPARE(spans(u"Z118"), QStringList({key(1861, 1, 1) + u' ' + key(2004, 1, 1)}));
     QCOMPARE(spans(u"M272"), QStringList({key(1974, 10, 15) + u' ' + key(9999, 12, 31)}));
     QVERIFY(spans(u"H501").isEmpty());
+}
+
+using Spans = std::vector<PlaceLives::Span>;
+Q_DECLARE_METATYPE(Spans)
+
+void TestPlaceLives::unitedLivesHoldTheSameDays_data() {
+    QTest::addColumn<Spans>("spans");
+    QTest::addColumn<int>("apart"); // spans once united
+    QTest::newRow("none") << Spans{} << 0;
+    QTest::newRow("one") << Spans{{10, 20}} << 1;
+    QTest::newRow("out of order, apart") << Spans{{30, 40}, {10, 20}} << 2;
+    QTest::newRow("meeting") << Spans{{10, 20}, {20, 30}} << 1;
+    QTest::newRow("one inside another") << Spans{{10, 40}, {15, 20}, {38, 39}} << 1;
+    QTest::newRow("overlapping, out of order") << Spans{{25, 40}, {10, 30}, {45, 50}} << 2;
+    Spans days; // one-day lives every other day, the hostile shape
+    for (std::int32_t day = 0; day < 2000; day += 2)
+        days.push_back({day, day + 1});
+    QTest::newRow("a thousand one-day lives") << days << 1000;
+}
+
+// A search over the lives united answers as a look at every life would, on every day.
+void TestPlaceLives::unitedLivesHoldTheSameDays() {
+    QFETCH(Spans, spans);
+    QFETCH(int, apart);
+    const Spans united = PlaceLives::united(spans);
+    QCOMPARE(int(united.size()), apart);
+    for (std::int32_t day = -1; day < 2002; ++day) {
+        const bool any =
+            std::any_of(spans.begin(), spans.end(),
+                        [day](const PlaceLives::Span& span) { return span.holds(day); });
+        QCOMPARE(PlaceLives::holds(united, day), any);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlaceLives)

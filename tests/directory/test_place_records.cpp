@@ -90,7 +90,7 @@ void TestPlaceRecords::unfitNames() {
     QCOMPARE(QString::fromStdString(read.records.error().description), message);
     // The lives alone do not look at names.
     if (!QByteArray(QTest::currentDataTag()).startsWith("the lives'"))
-        QVERIFY(PlaceLives::read(read.store).ok());
+        QVERIFY(PlaceLives::read(read.store, {u"M272", u"E712"}).ok());
 }
 
 void TestPlaceRecords::recordsInOrder() {

@@ -137,7 +137,7 @@ void TestPopulations::todaysNamesOfAnUnfitComuni_data() {
     QTest::newRow("no table") << QStringList{populations} << "the directory has no table Comuni";
     QTest::newRow("a view") << QStringList{"CREATE TABLE Real (a)",
                                            "CREATE VIEW Comuni AS SELECT * FROM Real"}
-                            << "Comuni is not a table";
+                            << "Comuni is a view, not a table";
     QTest::newRow("no code") << QStringList{"CREATE TABLE Comuni (COMU_DESCR, COMU_PROV)"}
                              << "table Comuni has no column COMU_COD";
     QTest::newRow("an empty name")

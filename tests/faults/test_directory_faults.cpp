@@ -31,6 +31,7 @@ enum class Damage {
     SecondHalfZeroed,
     PlacesZeroed,
     PlaceWithoutADate,
+    UnreachedPlaceWithoutADate,
     NoTable,
     NoIndex,
     OtherColumns,
@@ -87,6 +88,10 @@ bool makeDamaged(Damage damage, const QString& path) {
     case Damage::PlacesZeroed:
         return copyShippedDirectory(path) && zeroFrom(path, shippedSize() / 2);
     case Damage::PlaceWithoutADate:
+        return copyShippedDirectory(path) &&
+               makeDatabase(path, {"UPDATE Places SET \"end\" = '' WHERE code = 'A001'"});
+    case Damage::UnreachedPlaceWithoutADate:
+        // Roma: no two letters complete to it, so the window never reads its row.
         return copyShippedDirectory(path) &&
                makeDatabase(path, {"UPDATE Places SET \"end\" = '' WHERE code = 'H501'"});
     case Damage::NoTable:
@@ -217,6 +222,8 @@ void TestDirectoryFaults::damagedDirectory_data() {
         << Damage::SecondHalfZeroed << Shows::InLookups;
     QTest::newRow("shipped file, its places zeroed") << Damage::PlacesZeroed << Shows::AtStartUp;
     QTest::newRow("a place whose end is empty") << Damage::PlaceWithoutADate << Shows::AtStartUp;
+    QTest::newRow("a place the letters never reach, its end empty")
+        << Damage::UnreachedPlaceWithoutADate << Shows::Nowhere;
     QTest::newRow("NULL COMU_PROV in every row")
         << Damage::NullProvinceEverywhere << Shows::InLookups;
     QTest::newRow("NULL COMU_COD in every row") << Damage::NullCodeEverywhere << Shows::InLookups;

@@ -174,7 +174,7 @@ void TestBirthplaceSource::unfitDirectory_data() {
                                            "'9999-12-31'"),
                                   placeRow("'H501', 'C', 'Roma', 'RM', '1871-02-30', "
                                            "'9999-12-31'")})
-        << none << "row 2 of table Places: begin is not a date YYYY-MM-DD";
+        << none << "a row of code H501 of table Places: begin is not a date YYYY-MM-DD";
     QTest::newRow("no birthplace lived from 1940 to 2000")
         << directoryWith({roma, "'Rho', 'MI', 'H264'"},
                          {places, placeRow("'H501', 'C', 'Roma', 'RM', '2001-01-01', '9999-12-31'"),
@@ -233,20 +233,21 @@ void TestBirthplaceSource::auditLimits() {
                                                       "WHERE i < 5000) SELECT 'Roma' || i, 'RM', "
                                                       "'H501' FROM n"})));
     }
-    auto store =
-        larvanto::MunicipalityStore::open(QFile::encodeName(path).toStdString(), statementBudget);
-    QVERIFY(store.ok());
+    const qint64 maxFileBytes = QFileInfo(path).size() - bytesUnderSize;
+    auto store = larvanto::MunicipalityStore::open(
+        QFile::encodeName(path).toStdString(),
+        {.statementBudget = statementBudget, .maxFileBytes = maxFileBytes});
     larvanto::DirectoryAudit audit;
     audit.maxRows = maxRows;
-    audit.maxFileBytes = QFileInfo(path).size() - bytesUnderSize;
-    const auto checked = audit.check(store.value());
+    const auto checked =
+        store ? audit.check(store.value()) : larvanto::StoreResult<void>(store.error());
     if (message.isEmpty()) {
         QVERIFY2(checked.ok(), checked.ok() ? "" : checked.error().description.c_str());
         return;
     }
     QVERIFY(!checked.ok());
     QCOMPARE(QString::fromStdString(checked.error().description),
-             QString(message).replace("%1", QString::number(audit.maxFileBytes)));
+             QString(message).replace("%1", QString::number(maxFileBytes)));
 }
 
 void TestBirthplaceSource::completion_data() {

@@ -3,6 +3,7 @@
 
 #include "directory/municipality_store.h"
 #include "directory/place_lives.h"
+#include "generator/person_maker.h"
 #include "ui/frmMain.h"
 #include "ui/limited_line_edit.h"
 #include "ui/locked_combo_box.h"
@@ -57,7 +58,10 @@ std::optional<StoreError> firstOpenError(const QString& path) {
     if (auto indexed = cursor.value().setIndex(u"COMUNI2L"); !indexed) {
         return indexed.error();
     }
-    if (auto lives = larvanto::PlaceLives::read(db.value()); !lives) {
+    std::optional<StoreError> unreached;
+    const BirthplaceTable reached = BirthplaceTable::complete(cursor.value(), unreached);
+    cursor.value().endReadTransaction();
+    if (auto lives = larvanto::PlaceLives::read(db.value(), reached.codes()); !lives) {
         return lives.error();
     }
     return std::nullopt;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+// The weights of places that live from one day to another, for a draw among those that exist on
+// a given day: that day's total, and the place a number below it falls on when the places are
+// walked in order, each existing one counting its weight. Each takes a few dozen steps whatever
+// the number of places and of their lives: a segment tree over the places that keeps one version
+// for each day on which a life begins or ends, each version sharing all but the path it changed.
+class DayWeights {
+public:
+    // Exists on day D when begin <= D < end; weight 0 is never picked. The weights of all the
+    // lives add up to less than 2^32.
+    struct Life {
+        std::int32_t begin = 0;
+        std::int32_t end = 0;
+        std::uint32_t weight = 0;
+    };
+
+    explicit DayWeights(std::span<const Life> lives);
+
+    std::uint64_t total(std::int32_t day) const;
+    // The index of the life that below falls on; below must be less than total(day).
+    std::uint32_t pick(std::int32_t day, std::uint64_t below) const;
+
+private:
+    struct Node {
+        std::uint32_t left = 0;
+        std::uint32_t right = 0;
+        std::uint32_t sum = 0;
+    };
+
+    std::uint32_t build(std::uint32_t lo, std::uint32_t hi);
+    std::uint32_t set(std::uint32_t node, std::uint32_t lo, std::uint32_t hi, std::uint32_t at,
+                      std::uint32_t weight);
+    std::uint32_t rootOn(std::int32_t day) const;
+
+    std::vector<Node> nodes_;
+    std::uint32_t size_ = 0;
+    std::uint32_t emptyRoot_ = 0;
+    // Version i holds from days_[i] until the next.
+    std::vector<std::int32_t> days_;
+    std::vector<std::uint32_t> roots_;
+};
+
+// DayWeights built on first use, by whichever thread needs it first: a directory whose places
+// mostly exist on the day drawn never needs them.
+class LazyDayWeights {
+public:
+    template <typename MakeLives> const DayWeights& get(MakeLives makeLives) const {
+        std::call_once(once_, [&] { weights_.emplace(makeLives()); });
+        return *weights_;
+    }
+
+private:
+    mutable std::once_flag once_;
+    mutable std::optional<DayWeights> weights_;
+};
