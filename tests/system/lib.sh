@@ -69,7 +69,16 @@ start_display() {
     export ICEWM_PRIVCFG=$scratch/icewm
     icewm >"$scratch/icewm.log" 2>&1 &
     started+=($!)
-    wait_for "the window manager to start" 10 xdotool search --class '^icewm$'
+    local i
+    for ((i = 0; i < 100; i++)); do
+        xdotool search --class '^icewm$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    # Say what became of it: a wait alone cannot tell a slow start from one that failed.
+    local state="still running"
+    kill -0 "${started[-1]}" 2>/dev/null || state="ended"
+    fail "gave up waiting for the window manager to start (icewm $state; its output:" \
+        "$(tail -n 5 "$scratch/icewm.log"))"
 }
 
 # start_program PATH: starts the program under the private display and sets $app.
