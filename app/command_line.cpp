@@ -5,6 +5,7 @@
 #include "app/window_module.h"
 #include "bulk/bulk_run.h"
 #include "core/version.h"
+#include "generator/identity.h"
 #include "generator/italy_shares.h"
 
 #include <QCommandLineParser>
@@ -59,6 +60,14 @@ const std::vector<OptionEntry>& optionTable() {
         {{"directory"},
          "FILE",
          "Take the birthplaces from FILE, not from Comuni.mdb beside the program."},
+        {{"fields"},
+         "LIST",
+         "Write these columns, in this order: names separated by commas, or all. Besides the "
+         "default columns (surname, given_name, birth_date, sex, birthplace, province, "
+         "cadastral_code, mobile, address, tax_code): street, house_number, postcode, "
+         "residence_municipality, residence_province, residence_region, residence_istat_code, "
+         "email, pec, iban, vat_number, id_card_number, id_card_issued, id_card_expires, "
+         "passport_number, passport_issued, passport_expires (empty where a person has none)."},
         {{"population"},
          "P",
          "window (the default): the window's persons; italy: Italy's residents of today, "
@@ -219,8 +228,8 @@ std::string withoutItsMode(const std::string& name) {
 // Fills options from a parse that has --check; the reason when an option does not go with it.
 std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOptions& options) {
     for (const GivenOption& option : parsed.given) {
-        for (const char* other : {"count", "seed", "skip", "jobs", "unique", "population", "sex",
-                                  "born", "age", "abroad"}) {
+        for (const char* other : {"count", "seed", "skip", "jobs", "unique", "fields", "population",
+                                  "sex", "born", "age", "abroad"}) {
             if (option.name == other)
                 return "--" + option.name + " does not go with --check.";
         }
@@ -231,6 +240,32 @@ std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOp
     options.strict = given(parsed, "strict") != nullptr;
     options.codes = parsed.positional;
     return readPaths(parsed, options.output, options.directory);
+}
+
+// --unique keeps the tax codes unique through their column, and the numbers of the identity unique
+// by their spans: a run longer than a span of a column it writes could repeat its numbers.
+std::optional<std::string> uniqueRefusal(const BulkOptions& options) {
+    if (!options.unique)
+        return std::nullopt;
+    const std::vector<Field>& fields = *options.fields;
+    const auto has = [&fields](Field field) {
+        return std::find(fields.begin(), fields.end(), field) != fields.end();
+    };
+    if (!has(Field::TaxCode))
+        return std::string("--unique needs the field tax_code among --fields.");
+    const struct {
+        Field field;
+        std::uint64_t span;
+    } spans[] = {{Field::Iban, AccountSpan},
+                 {Field::VatNumber, VatSpan},
+                 {Field::IdCardNumber, IdCardSpan},
+                 {Field::PassportNumber, PassportSpan}};
+    for (const auto& [field, span] : spans) {
+        if (has(field) && options.count > span)
+            return "--unique with the field " + std::string(fieldName(field)) + " makes at most " +
+                   std::to_string(span) + " persons, not " + std::to_string(options.count) + ".";
+    }
+    return std::nullopt;
 }
 
 // Fills options from a parse that has --count; the reason when a value is refused.
@@ -297,6 +332,14 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
                    quotedValue(abroad->value) + ".";
     }
     options.unique = given(parsed, "unique") != nullptr;
+    if (const GivenOption* fields = given(parsed, "fields")) {
+        auto list = parseFieldList(fields->value);
+        if (const auto* refused = std::get_if<std::string>(&list))
+            return *refused;
+        options.fields = std::move(std::get<std::vector<Field>>(list));
+        if (auto refused = uniqueRefusal(options))
+            return refused;
+    }
     return readPaths(parsed, options.output, options.directory);
 }
 

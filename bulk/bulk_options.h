@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/field_list.h"
 #include "core/date_value.h"
 #include "core/printable.h"
 #include "output/output_format.h"
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The whole numbers an option takes, from least to most.
 struct NumberRange {
@@ -48,6 +50,8 @@ struct BulkOptions {
     bool unique = false;
     std::optional<std::string> output;
     std::optional<std::string> directory;
+    // --fields: the columns, in their order; the default columns when unset.
+    std::optional<std::vector<Field>> fields;
 
     // For Population::Italy only.
     Population population = Population::Window;

@@ -124,6 +124,14 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
         if (const auto* error = std::get_if<std::string>(&loaded))
             return fail(*error);
         const ItalyTables& tables = std::get<ItalyTables>(loaded);
+        if (options.fields) {
+            const IdentityMaker identity(range.seed, 1, today());
+            const FieldFormatter formatter(options.format, *options.fields, tables, identity);
+            return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
+                            [&](const WriteBytes& write, UniqueCodes* unique) {
+                                return streamPersons(range, tables, formatter, jobs, write, unique);
+                            });
+        }
         const ItalyFormatter formatter(options.format, tables);
         return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                         [&](const WriteBytes& write, UniqueCodes* unique) {
@@ -139,6 +147,15 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
                      "larvanto: the directory %s has no table Places: birthplaces are not checked "
                      "against birth dates\n",
                      printable(directory).c_str());
+    if (options.fields) {
+        const IdentityMaker identity(range.seed, 0, today());
+        const FieldFormatter formatter(options.format, *options.fields, birthplaces, identity);
+        return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
+                        [&](const WriteBytes& write, UniqueCodes* unique) {
+                            return streamPersons(range, birthplaces, formatter, jobs, write,
+                                                 unique);
+                        });
+    }
     const PersonFormatter formatter(options.format, birthplaces);
     return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                     [&](const WriteBytes& write, UniqueCodes* unique) {

@@ -59,8 +59,9 @@ bool lettersAndDigits(std::u16string_view code) {
 }
 
 // How a row is made and written: make(source, person) makes the next person of the block;
-// row(at, person, first) writes it and returns its end, which is taxCodeTail bytes past the start
-// of a tax code of 16 letters and digits.
+// row(at, person, first, number, &code) writes person number of the sequence and returns its end;
+// a tax code of 16 letters and digits starts at code, or where row leaves it null, taxCodeTail
+// bytes before the end.
 struct RowShape {
     std::size_t rowRoom;
     std::size_t taxCodeTail;
@@ -83,12 +84,14 @@ void makeTask(const Plan& plan, std::uint64_t task, TaskBytes& bytes, RowShape s
             return;
         }
         make(source, person);
-        const char* end = row(bytes.room(shape.rowRoom), person, blockStart + i == plan.range.skip);
+        const char* code = nullptr;
+        const char* end = row(bytes.room(shape.rowRoom), person, blockStart + i == plan.range.skip,
+                              blockStart + i, &code);
         bytes.setEnd(end);
         if (!markCodes)
             continue;
         if (person.taxCode.size() == 16 && lettersAndDigits(person.taxCode))
-            bytes.mark(end - shape.taxCodeTail);
+            bytes.mark(code ? code : end - shape.taxCodeTail);
         else
             bytes.markNothing();
     }
@@ -123,7 +126,7 @@ TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthpla
     return streamRows<Person>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
-        [&](char* at, const Person& person, bool first) {
+        [&](char* at, const Person& person, bool first, std::uint64_t, const char**) {
             return formatter.writeRow(at, person, first);
         });
 }
@@ -134,7 +137,28 @@ TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
     return streamRows<ItalyPerson>(
         range, {formatter.rowRoom(), formatter.taxCodeTail()}, jobs, write, unique,
         [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
-        [&](char* at, const ItalyPerson& person, bool first) {
+        [&](char* at, const ItalyPerson& person, bool first, std::uint64_t, const char**) {
             return formatter.writeRow(at, person, first);
         });
+}
+
+TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                       const FieldFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique) {
+    return streamRows<Person>(
+        range, {formatter.rowRoom(), 0}, jobs, write, unique,
+        [&](RandomSource& source, Person& person) { makePerson(source, birthplaces, person); },
+        [&](char* at, const Person& person, bool first, std::uint64_t number, const char** code) {
+            return formatter.writeRow(at, person, first, number, code);
+        });
+}
+
+TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
+                       const FieldFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique) {
+    return streamRows<ItalyPerson>(
+        range, {formatter.rowRoom(), 0}, jobs, write, unique,
+        [&](RandomSource& source, ItalyPerson& person) { makeItalyPerson(source, tables, person); },
+        [&](char* at, const ItalyPerson& person, bool first, std::uint64_t number,
+            const char** code) { return formatter.writeRow(at, person, first, number, code); });
 }

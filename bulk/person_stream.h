@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/field_format.h"
 #include "bulk/italy_format.h"
 #include "bulk/person_format.h"
 #include "bulk/unique_codes.h"
@@ -28,4 +29,11 @@ TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthpla
 // The same for the population italy: the same blocks, each made by its own source.
 TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
                        const ItalyFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique = nullptr);
+// The columns --fields names, of either population.
+TasksEnd streamPersons(const PersonRange& range, const BirthplaceTable& birthplaces,
+                       const FieldFormatter& formatter, int jobs, const WriteBytes& write,
+                       UniqueCodes* unique = nullptr);
+TasksEnd streamPersons(const PersonRange& range, const ItalyTables& tables,
+                       const FieldFormatter& formatter, int jobs, const WriteBytes& write,
                        UniqueCodes* unique = nullptr);

@@ -43,6 +43,7 @@ struct ItalyResidence {
     std::string name; // UTF-8
     std::uint32_t weight = 0;
     std::uint8_t region = NoRegion;
+    std::string code; // cadastral, for the facts of the structured residence
 };
 
 // A share in millionths, 0 to 1,000,000.

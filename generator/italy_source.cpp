@@ -105,8 +105,8 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
                    todaysNames[today->second].code != place.code)
                 ++today;
             const bool named = today != byCode.end() && today->first == key;
-            residences.push_back(
-                {named ? todaysNames[today->second].name : place.name, place.weight, place.region});
+            residences.push_back({named ? todaysNames[today->second].name : place.name,
+                                  place.weight, place.region, place.code});
         }
         municipalityList.push_back(std::move(place));
     }

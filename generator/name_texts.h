@@ -19,3 +19,5 @@ extern const std::string_view newbornNamesMaleTsv;
 extern const std::string_view recentNamesTsv;
 extern const std::string_view surnamesRegionalTsv;
 extern const std::string_view foreignNamesTsv;
+extern const std::string_view residencesTsv;
+extern const std::string_view postcodesTsv;

@@ -15,8 +15,8 @@ case "${1:-}" in
 --test)
     # The real-window tests: an X server, a window manager, keys, window properties (xprop), the
     # clipboard, pictures and AT-SPI; the packaging tests: the validators and lintian; the bulk
-    # tests: parallel, sqlite3; the figures of bulk runs: GNU time; the cross-check of --check:
-    # python3-stdnum.
+    # tests: parallel, sqlite3; the figures of bulk runs: GNU time; the cross-check of --check and
+    # the independent validators of the identity's columns: python3-stdnum.
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils xclip imagemagick icewm
                desktop-file-utils appstream python3-pyatspi dbus-daemon at-spi2-core
                lintian parallel sqlite3 time python3-stdnum)

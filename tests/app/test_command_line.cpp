@@ -145,6 +145,25 @@ void TestCommandLine::bulkRefusals_data() {
         << QStringList{"--directory", "d.mdb"} << "--directory needs --count or --check.";
     QTest::newRow("--population without --count")
         << QStringList{"--population", "italy"} << "--population needs --count.";
+    QTest::newRow("--fields without --count")
+        << QStringList{"--fields", "iban"} << "--fields needs --count.";
+    QTest::newRow("--fields with --check")
+        << QStringList{"--check", "--fields", "iban"} << "--fields does not go with --check.";
+    QTest::newRow("--fields, an unknown name")
+        << QStringList{"--count", "5", "--fields", "iban,emial"}
+        << "--fields: unknown field 'emial' (see 'larvanto --help').";
+    QTest::newRow("--fields, a name twice")
+        << QStringList{"--count", "5", "--fields", "pec,iban,pec"}
+        << "--fields: 'pec' is given twice.";
+    QTest::newRow("--fields, an empty name")
+        << QStringList{"--count", "5", "--fields", ",iban"}
+        << "--fields: an empty field name (two commas, or one at an end).";
+    QTest::newRow("--unique --fields without the tax code")
+        << QStringList{"--count", "5", "--unique", "--fields", "iban"}
+        << "--unique needs the field tax_code among --fields.";
+    QTest::newRow("--unique past the VAT numbers' span")
+        << QStringList{"--count", "10000000", "--unique", "--fields", "tax_code,vat_number"}
+        << "--unique with the field vat_number makes at most 9999999 persons, not 10000000.";
     QTest::newRow("--unique without --count")
         << QStringList{"--unique"} << "--unique needs --count.";
     QTest::newRow("--strict alone") << QStringList{"--strict"} << "--strict needs --check.";

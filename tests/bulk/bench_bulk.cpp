@@ -81,7 +81,8 @@ BENCHMARK(BM_BulkCsvUnique)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same for the population italy, at its default shares and ages, on a fixed today.
+// The same for the population italy, at its default shares and ages, on a fixed today; with the
+// range's second number 1, every column of --fields all.
 void BM_ItalyCsv(benchmark::State& state) {
     ItalySettings settings;
     settings.abroad = defaultItalyShares().abroad;
@@ -95,6 +96,10 @@ void BM_ItalyCsv(benchmark::State& state) {
     }
     const ItalyTables& tables = std::get<ItalyTables>(loaded);
     const ItalyFormatter formatter(OutputFormat::Csv, tables);
+    const IdentityMaker identity(20240611, 1, {2027, 1, 4});
+    const auto all = std::get<std::vector<Field>>(parseFieldList("all"));
+    const FieldFormatter fields(OutputFormat::Csv, all, tables, identity);
+    const bool allFields = state.range(1) == 1;
     const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (sink < 0) {
         state.SkipWithError("cannot open /dev/null");
@@ -104,11 +109,12 @@ void BM_ItalyCsv(benchmark::State& state) {
     const std::uint64_t persons = std::uint64_t(jobs) * 8 * 4096;
     std::uint64_t skip = 0;
     for (auto _ : state) {
-        const bool complete = streamPersons({20240611, skip, persons}, tables, formatter, jobs,
-                                            [sink](std::uint64_t, std::string_view bytes) {
-                                                return write(sink, bytes.data(), bytes.size()) ==
-                                                       ssize_t(bytes.size());
-                                            })
+        const auto toSink = [sink](std::uint64_t, std::string_view bytes) {
+            return write(sink, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        };
+        const PersonRange range{20240611, skip, persons};
+        const bool complete = (allFields ? streamPersons(range, tables, fields, jobs, toSink)
+                                         : streamPersons(range, tables, formatter, jobs, toSink))
                                   .complete;
         if (!complete) {
             state.SkipWithError("a write to /dev/null failed");
@@ -122,9 +128,11 @@ void BM_ItalyCsv(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ItalyCsv)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("jobs")
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->ArgNames({"jobs", "all_fields"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

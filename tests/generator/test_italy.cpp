@@ -51,7 +51,7 @@ std::vector<ItalyPlace> fixtureStates() {
 }
 
 std::vector<ItalyResidence> fixtureResidences() {
-    return {{"Marino", 3, 0}, {"Ciampino", 1, 0}, {"Trento", 2, 1}};
+    return {{"Marino", 3, 0, "E958"}, {"Ciampino", 1, 0, "M272"}, {"Trento", 2, 1, "L378"}};
 }
 
 // Residents alike at every age up to 199, women as 51.02 %; Croatia part of Yugoslavia until its
