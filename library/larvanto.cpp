@@ -315,7 +315,7 @@ int fillFrom(larvanto_generator& g, Source& source, std::uint64_t first, std::ui
 } // namespace
 
 LARVANTO_EXPORT const char* larvanto_version(void) {
-    return "1.0 (" LARVANTO_VERSION ")";
+    return "1.1 (" LARVANTO_VERSION ")";
 }
 
 LARVANTO_EXPORT void larvanto_options_init(larvanto_options* options) {

@@ -15,9 +15,9 @@ extern "C" {
 #endif
 
 #define LARVANTO_VERSION_MAJOR 1
-#define LARVANTO_VERSION_MINOR 0
+#define LARVANTO_VERSION_MINOR 1
 
-/* The version of the library that is running, "1.0 (0.2)": the interface, then the program. */
+/* The version of the library that is running, "1.1 (0.2)": the interface, then the program. */
 const char* larvanto_version(void);
 
 typedef enum larvanto_status {
