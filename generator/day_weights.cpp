@@ -80,15 +80,26 @@ std::uint32_t DayWeights::rootOn(std::int32_t day) const {
                                   : roots_[static_cast<std::size_t>(after - days_.begin() - 1)];
 }
 
+std::uint64_t DayWeights::totalOf(std::uint32_t root) const {
+    const Node& node = nodes_[root];
+    return std::accumulate(std::begin(node.sum), std::end(node.sum), std::uint64_t{0});
+}
+
 std::uint64_t DayWeights::total(std::int32_t day) const {
-    if (size_ == 0)
-        return 0;
-    const Node& root = nodes_[rootOn(day)];
-    return std::accumulate(std::begin(root.sum), std::end(root.sum), std::uint64_t{0});
+    return size_ == 0 ? 0 : totalOf(rootOn(day));
 }
 
 std::uint32_t DayWeights::pick(std::int32_t day, std::uint64_t below) const {
-    std::uint32_t node = rootOn(day);
+    return pickFrom(rootOn(day), below);
+}
+
+std::uint32_t DayWeights::pickShare(std::int32_t day, std::uint32_t share) const {
+    const std::uint32_t root = rootOn(day);
+    return pickFrom(root, (std::uint64_t{share} * totalOf(root)) >> 32);
+}
+
+std::uint32_t DayWeights::pickFrom(std::uint32_t root, std::uint64_t below) const {
+    std::uint32_t node = root;
     std::uint32_t index = 0;
     for (unsigned level = levels_; level-- > 0;) {
         const Node& here = nodes_[node];

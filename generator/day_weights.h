@@ -27,6 +27,8 @@ public:
     std::uint64_t total(std::int32_t day) const;
     // The index of the life that below falls on; below must be less than total(day).
     std::uint32_t pick(std::int32_t day, std::uint64_t below) const;
+    // pick(day, (share * total(day)) >> 32), finding the day's version once.
+    std::uint32_t pickShare(std::int32_t day, std::uint32_t share) const;
 
 private:
     static constexpr unsigned Ways = 8;
@@ -39,6 +41,8 @@ private:
 
     void set(std::uint32_t& root, std::uint32_t ownedFrom, std::uint32_t at, std::uint32_t weight);
     std::uint32_t rootOn(std::int32_t day) const;
+    std::uint64_t totalOf(std::uint32_t root) const;
+    std::uint32_t pickFrom(std::uint32_t root, std::uint64_t below) const;
 
     std::vector<Node> nodes_;
     std::uint32_t size_ = 0;

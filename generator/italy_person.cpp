@@ -246,8 +246,7 @@ std::uint32_t ItalyTables::pickOnDay(RandomSource& source, const Kind& kind, std
     });
     // make() saw a place of positive weight on every day of the range, so total > 0.
     // make() also kept every total below 2^32.
-    const std::uint64_t below = ((source.bits() >> 32) * existing.total(day)) >> 32;
-    return kind.first + existing.pick(day, below);
+    return kind.first + existing.pickShare(day, static_cast<std::uint32_t>(source.bits() >> 32));
 }
 
 bool ItalyTables::foreignCitizen(std::uint32_t state, std::uint64_t bits) const {
