@@ -19,19 +19,29 @@ public:
     std::uint32_t size() const { return static_cast<std::uint32_t>(columns_.size()); }
     std::uint64_t total() const { return total_; }
 
-    // The entry drawn by one 64-bit random output.
-    std::uint32_t draw(std::uint64_t bits) const {
-        const auto column = static_cast<std::uint32_t>(((bits >> 32) * size()) >> 32);
-        const auto below = static_cast<std::uint32_t>(((bits & 0xffffffffULL) * total_) >> 32);
-        const Column& c = columns_[column];
-        return below < c.threshold ? column : c.alias;
-    }
-
-private:
     struct Column {
         std::uint32_t threshold = 0; // 0 to total
         std::uint32_t alias = 0;
     };
+    const Column& column(std::uint32_t index) const { return columns_[index]; }
+
+    // The two numbers of one 64-bit random output: its column, and the number in [0, total)
+    // that the column's threshold is held against.
+    std::uint32_t columnOf(std::uint64_t bits) const {
+        return static_cast<std::uint32_t>(((bits >> 32) * size()) >> 32);
+    }
+    std::uint32_t belowOf(std::uint64_t bits) const {
+        return static_cast<std::uint32_t>(((bits & 0xffffffffULL) * total_) >> 32);
+    }
+
+    // The entry drawn by one 64-bit random output.
+    std::uint32_t draw(std::uint64_t bits) const {
+        const std::uint32_t index = columnOf(bits);
+        const Column& c = columns_[index];
+        return belowOf(bits) < c.threshold ? index : c.alias;
+    }
+
+private:
     std::vector<Column> columns_;
     std::uint64_t total_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "generator/day_weights.h"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 DayWeights::DayWeights(std::span<const Life> lives)
@@ -17,49 +18,60 @@ DayWeights::DayWeights(std::span<const Life> lives)
         changes.emplace_back(life.end, i, 0);
     }
     std::sort(changes.begin(), changes.end());
-    // The tree's nodes, and a new path of them for each change.
-    std::size_t depth = 1;
-    while ((std::size_t{1} << (depth - 1)) < size_)
-        ++depth;
-    nodes_.reserve(2 * std::size_t{size_} + changes.size() * depth);
-    emptyRoot_ = build(0, size_);
+    while ((std::uint64_t{1} << (WayBits * levels_)) < size_)
+        ++levels_;
+    // The empty tree is one node a level, each of whose ways leads to the one below.
+    nodes_.reserve(levels_ + changes.size() * levels_);
+    for (unsigned level = 0; level < levels_; ++level) {
+        Node node;
+        if (level > 0)
+            std::fill(std::begin(node.child), std::end(node.child), level - 1);
+        nodes_.push_back(node);
+    }
+    emptyRoot_ = levels_ - 1;
     std::uint32_t root = emptyRoot_;
+    // The changes of one day make one version: its nodes, those from ownedFrom on, are changed
+    // in place by the later changes of that day instead of being copied again.
+    std::uint32_t ownedFrom = static_cast<std::uint32_t>(nodes_.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const auto [day, index, weight] = changes[i];
-        root = set(root, 0, size_, index, weight);
+        set(root, ownedFrom, index, weight);
         if (i + 1 == changes.size() || std::get<0>(changes[i + 1]) != day) {
             days_.push_back(day);
             roots_.push_back(root);
+            ownedFrom = static_cast<std::uint32_t>(nodes_.size());
         }
     }
 }
 
-std::uint32_t DayWeights::build(std::uint32_t lo, std::uint32_t hi) {
-    Node node;
-    if (hi - lo > 1) {
-        const std::uint32_t mid = lo + (hi - lo) / 2;
-        node.left = build(lo, mid);
-        node.right = build(mid, hi);
+void DayWeights::set(std::uint32_t& root, std::uint32_t ownedFrom, std::uint32_t at,
+                     std::uint32_t weight) {
+    // The path from the root down to the place, each node on it made the version's own.
+    std::uint32_t path[11] = {}; // eight ways a level: 11 levels reach 2^32 places
+    std::uint32_t parent = 0;
+    for (unsigned level = levels_; level-- > 0;) {
+        std::uint32_t node =
+            level + 1 == levels_
+                ? root
+                : nodes_[parent].child[(at >> (WayBits * (level + 1))) & (Ways - 1)];
+        if (node < ownedFrom) {
+            const Node copy = nodes_[node];
+            nodes_.push_back(copy);
+            node = static_cast<std::uint32_t>(nodes_.size() - 1);
+            if (level + 1 == levels_)
+                root = node;
+            else
+                nodes_[parent].child[(at >> (WayBits * (level + 1))) & (Ways - 1)] = node;
+        }
+        path[level] = node;
+        parent = node;
     }
-    nodes_.push_back(node);
-    return static_cast<std::uint32_t>(nodes_.size() - 1);
-}
-
-std::uint32_t DayWeights::set(std::uint32_t node, std::uint32_t lo, std::uint32_t hi,
-                              std::uint32_t at, std::uint32_t weight) {
-    Node copy = nodes_[node];
-    if (hi - lo == 1) {
-        copy.sum = weight;
-    } else {
-        const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (at < mid)
-            copy.left = set(copy.left, lo, mid, at, weight);
-        else
-            copy.right = set(copy.right, mid, hi, at, weight);
-        copy.sum = nodes_[copy.left].sum + nodes_[copy.right].sum;
+    nodes_[path[0]].sum[at & (Ways - 1)] = weight;
+    for (unsigned level = 1; level < levels_; ++level) {
+        const Node& below = nodes_[path[level - 1]];
+        nodes_[path[level]].sum[(at >> (WayBits * level)) & (Ways - 1)] =
+            std::accumulate(std::begin(below.sum), std::end(below.sum), std::uint32_t{0});
     }
-    nodes_.push_back(copy);
-    return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 
 std::uint32_t DayWeights::rootOn(std::int32_t day) const {
@@ -68,25 +80,36 @@ std::uint32_t DayWeights::rootOn(std::int32_t day) const {
                                   : roots_[static_cast<std::size_t>(after - days_.begin() - 1)];
 }
 
+std::uint64_t DayWeights::totalOf(std::uint32_t root) const {
+    const Node& node = nodes_[root];
+    return std::accumulate(std::begin(node.sum), std::end(node.sum), std::uint64_t{0});
+}
+
 std::uint64_t DayWeights::total(std::int32_t day) const {
-    return size_ == 0 ? 0 : nodes_[rootOn(day)].sum;
+    return size_ == 0 ? 0 : totalOf(rootOn(day));
 }
 
 std::uint32_t DayWeights::pick(std::int32_t day, std::uint64_t below) const {
-    std::uint32_t node = rootOn(day);
-    std::uint32_t lo = 0;
-    std::uint32_t hi = size_;
-    while (hi - lo > 1) {
-        const std::uint32_t mid = lo + (hi - lo) / 2;
-        const std::uint64_t left = nodes_[nodes_[node].left].sum;
-        if (below < left) {
-            node = nodes_[node].left;
-            hi = mid;
-        } else {
-            below -= left;
-            node = nodes_[node].right;
-            lo = mid;
+    return pickFrom(rootOn(day), below);
+}
+
+std::uint32_t DayWeights::pickShare(std::int32_t day, std::uint32_t share) const {
+    const std::uint32_t root = rootOn(day);
+    return pickFrom(root, (std::uint64_t{share} * totalOf(root)) >> 32);
+}
+
+std::uint32_t DayWeights::pickFrom(std::uint32_t root, std::uint64_t below) const {
+    std::uint32_t node = root;
+    std::uint32_t index = 0;
+    for (unsigned level = levels_; level-- > 0;) {
+        const Node& here = nodes_[node];
+        unsigned way = 0;
+        while (way + 1 < Ways && below >= here.sum[way]) {
+            below -= here.sum[way];
+            ++way;
         }
+        index = (index << WayBits) | way;
+        node = here.child[way];
     }
-    return lo;
+    return index;
 }

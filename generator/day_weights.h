@@ -8,9 +8,10 @@
 
 // The weights of places that live from one day to another, for a draw among those that exist on
 // a given day: that day's total, and the place a number below it falls on when the places are
-// walked in order, each existing one counting its weight. Each takes a few dozen steps whatever
-// the number of places and of their lives: a segment tree over the places that keeps one version
-// for each day on which a life begins or ends, each version sharing all but the path it changed.
+// walked in order, each existing one counting its weight. Each takes a few steps whatever the
+// number of places and of their lives: a tree of eight ways over the places that keeps one version
+// for each day on which a life begins or ends, each version sharing all but the paths it changed.
+// A node fills one cache line, so a pick among 100,000 places reads six lines.
 class DayWeights {
 public:
     // Exists on day D when begin <= D < end; weight 0 is never picked. The weights of all the
@@ -26,21 +27,26 @@ public:
     std::uint64_t total(std::int32_t day) const;
     // The index of the life that below falls on; below must be less than total(day).
     std::uint32_t pick(std::int32_t day, std::uint64_t below) const;
+    // pick(day, (share * total(day)) >> 32), finding the day's version once.
+    std::uint32_t pickShare(std::int32_t day, std::uint32_t share) const;
 
 private:
-    struct Node {
-        std::uint32_t left = 0;
-        std::uint32_t right = 0;
-        std::uint32_t sum = 0;
+    static constexpr unsigned Ways = 8;
+    static constexpr unsigned WayBits = 3;
+    // On the lowest level, sums are the weights of eight places; above, of eight subtrees.
+    struct alignas(64) Node {
+        std::uint32_t child[Ways] = {};
+        std::uint32_t sum[Ways] = {};
     };
 
-    std::uint32_t build(std::uint32_t lo, std::uint32_t hi);
-    std::uint32_t set(std::uint32_t node, std::uint32_t lo, std::uint32_t hi, std::uint32_t at,
-                      std::uint32_t weight);
+    void set(std::uint32_t& root, std::uint32_t ownedFrom, std::uint32_t at, std::uint32_t weight);
     std::uint32_t rootOn(std::int32_t day) const;
+    std::uint64_t totalOf(std::uint32_t root) const;
+    std::uint32_t pickFrom(std::uint32_t root, std::uint64_t below) const;
 
     std::vector<Node> nodes_;
     std::uint32_t size_ = 0;
+    unsigned levels_ = 1;
     std::uint32_t emptyRoot_ = 0;
     // Version i holds from days_[i] until the next.
     std::vector<std::int32_t> days_;

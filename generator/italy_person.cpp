@@ -134,6 +134,18 @@ ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace
     tables.municipalities_ = municipalities.size();
     tables.places_ = std::move(municipalities);
     std::move(states.begin(), states.end(), std::back_inserter(tables.places_));
+    tables.lives_.reserve(tables.places_.size());
+    for (const ItalyPlace& place : tables.places_)
+        tables.lives_.push_back({place.begin, place.end});
+    if (inItaly) {
+        const AliasTable& draw = tables.municipalityDraw_.draw;
+        tables.municipalityAttempts_.reserve(draw.size());
+        for (std::uint32_t i = 0; i < draw.size(); ++i) {
+            const AliasTable::Column& column = draw.column(i);
+            tables.municipalityAttempts_.push_back(
+                {column, tables.lives_[i], tables.lives_[column.alias]});
+        }
+    }
     // Each state's handovers, by its index among the places.
     const std::size_t first = tables.municipalities_;
     tables.handovers_.resize(tables.places_.size() - first);
@@ -197,11 +209,34 @@ std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, 
     for (int attempt = 0; attempt < AliasAttempts; ++attempt) {
         origin = kind.first + kind.draw.draw(source.bits());
         const std::uint32_t index = heldBy(origin, day);
-        if (places_[index].existsOn(day))
+        if (lives_[index].holds(day))
             return index;
     }
-    // The same place as a walk over every place of the kind in order, counting the weights of
-    // those that exist on the day, would give: in a few dozen steps, not one step a place.
+    origin = pickOnDay(source, kind, size, day);
+    return origin;
+}
+
+// drawExisting for the municipalities, by the same outputs to the same place.
+std::uint32_t ItalyTables::drawMunicipality(RandomSource& source, std::int32_t day) const {
+    const AliasTable& draw = municipalityDraw_.draw;
+    for (int attempt = 0; attempt < AliasAttempts; ++attempt) {
+        const std::uint64_t bits = source.bits();
+        const std::uint32_t column = draw.columnOf(bits);
+        const Attempt& entry = municipalityAttempts_[column];
+        if (draw.belowOf(bits) < entry.column.threshold) {
+            if (entry.own.holds(day))
+                return column;
+        } else if (entry.alias.holds(day)) {
+            return entry.column.alias;
+        }
+    }
+    return pickOnDay(source, municipalityDraw_, static_cast<std::uint32_t>(municipalities_), day);
+}
+
+// The same place as a walk over every place of the kind in order, counting the weights of those
+// that exist on the day, would give: in a few steps, not one step a place.
+std::uint32_t ItalyTables::pickOnDay(RandomSource& source, const Kind& kind, std::uint32_t size,
+                                     std::int32_t day) const {
     const DayWeights& existing = kind.existing->get([&] {
         std::vector<DayWeights::Life> lives;
         lives.reserve(size);
@@ -211,9 +246,7 @@ std::uint32_t ItalyTables::drawExisting(RandomSource& source, const Kind& kind, 
     });
     // make() saw a place of positive weight on every day of the range, so total > 0.
     // make() also kept every total below 2^32.
-    const std::uint64_t below = ((source.bits() >> 32) * existing.total(day)) >> 32;
-    origin = kind.first + existing.pick(day, below);
-    return origin;
+    return kind.first + existing.pickShare(day, static_cast<std::uint32_t>(source.bits() >> 32));
 }
 
 bool ItalyTables::foreignCitizen(std::uint32_t state, std::uint64_t bits) const {
@@ -251,8 +284,8 @@ std::uint32_t ItalyTables::drawBirthplace(RandomSource& source, bool abroad, std
         return drawExisting(source, stateDraw_,
                             static_cast<std::uint32_t>(places_.size() - municipalities_), day,
                             origin);
-    return drawExisting(source, municipalityDraw_, static_cast<std::uint32_t>(municipalities_), day,
-                        origin);
+    origin = drawMunicipality(source, day);
+    return origin;
 }
 
 void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerson& person) {

@@ -106,6 +106,9 @@ private:
     };
     std::uint32_t drawExisting(RandomSource& source, const Kind& kind, std::uint32_t size,
                                std::int32_t day, std::uint32_t& origin) const;
+    std::uint32_t drawMunicipality(RandomSource& source, std::int32_t day) const;
+    std::uint32_t pickOnDay(RandomSource& source, const Kind& kind, std::uint32_t size,
+                            std::int32_t day) const;
     std::uint32_t heldBy(std::uint32_t place, std::int32_t day) const;
 
     struct Handover {
@@ -128,6 +131,23 @@ private:
     std::vector<Citizens> citizens_; // for each state, by its index among the states
 
     std::vector<ItalyPlace> places_;
+    // Each place's begin and end, side by side: an attempt that misses touches these alone, not
+    // the place's texts, so a directory of many places that rarely exist stays in the cache.
+    struct Life {
+        std::int32_t begin = 0;
+        std::int32_t end = 0;
+        bool holds(std::int32_t day) const { return begin <= day && day < end; }
+    };
+    std::vector<Life> lives_;
+    // The alias table's column of each municipality with the lives of both places it may give,
+    // so that an attempt reads one entry: a municipality is never handed over, so the place
+    // drawn is the one whose life decides.
+    struct Attempt {
+        AliasTable::Column column;
+        Life own;
+        Life alias;
+    };
+    std::vector<Attempt> municipalityAttempts_;
     std::size_t municipalities_ = 0;
     Kind municipalityDraw_;
     Kind stateDraw_;

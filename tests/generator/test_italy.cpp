@@ -106,6 +106,48 @@ std::set<std::string> drawnOn(const ItalyTables& tables, bool abroad, std::int32
     return codes;
 }
 
+// The birthplace rule written out plainly: up to 64 attempts of the alias table over the
+// municipalities' weights, kept when the place exists on the day, then a walk over every one in
+// order counting the weights of those that exist on it.
+std::size_t ruleDraw(RandomSource& source, const AliasTable& draw,
+                     const std::vector<ItalyPlace>& municipalities, std::int32_t onDay) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const std::uint32_t drawn = draw.draw(source.bits());
+        if (municipalities[drawn].existsOn(onDay))
+            return drawn;
+    }
+    std::uint64_t total = 0;
+    for (const ItalyPlace& p : municipalities)
+        total += p.existsOn(onDay) ? p.weight : 0;
+    std::uint64_t below = ((source.bits() >> 32) * total) >> 32;
+    for (std::size_t i = 0; i < municipalities.size(); ++i) {
+        const std::uint64_t weight =
+            municipalities[i].existsOn(onDay) ? municipalities[i].weight : 0;
+        if (below < weight)
+            return i;
+        below -= weight;
+    }
+    return municipalities.size();
+}
+
+// A hostile directory's shape: three municipalities that live throughout, and thousands of
+// one-day ones, three a day through 1950 and 1951, that hold nearly all the weight.
+std::vector<ItalyPlace> oneDayMunicipalities() {
+    std::vector<ItalyPlace> municipalities = {
+        place("A001", "Long 1", "1900-01-01", "9999-12-31", 1000),
+        place("A002", "Long 2", "1900-01-01", "9999-12-31", 3000),
+        place("A003", "Long 3", "1900-01-01", "9999-12-31", 2000)};
+    const std::int32_t first = day("1950-01-01");
+    for (int i = 0; i < 2190; ++i) {
+        ItalyPlace p = place("B001", "", "1950-01-01", "1950-01-02", 1000000 + i);
+        p.name = "One day " + std::to_string(i);
+        p.begin = first + i / 3;
+        p.end = p.begin + 1;
+        municipalities.push_back(p);
+    }
+    return municipalities;
+}
+
 const NameList::Name* find(const NameList& list, const char* text) {
     for (const NameList::Name& name : list.names) {
         if (name.utf8 == text)
@@ -117,6 +159,7 @@ const NameList::Name* find(const NameList& list, const char* text) {
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<std::uint32_t>)
+Q_DECLARE_METATYPE(std::vector<ItalyPlace>)
 
 class TestItaly : public QObject {
     Q_OBJECT
@@ -133,6 +176,8 @@ private slots:
     void birthplaceExistsOnTheDay_data();
     void birthplaceExistsOnTheDay();
     void fallBackKeepsTheWeights();
+    void birthplaceAsTheRuleDraws_data();
+    void birthplaceAsTheRuleDraws();
     void tablesRefuseADayWithoutPlaces_data();
     void tablesRefuseADayWithoutPlaces();
     void settingsAtTheirExtremes_data();
@@ -327,6 +372,39 @@ void TestItaly::fallBackKeepsTheWeights() {
     QCOMPARE(counts.count("A001"), std::size_t(0));
     QVERIFY(chiSquare({double(counts["A002"]), double(counts["A003"])}, {2000.0, 6000.0}) <
             chiSquareBound(1));
+}
+
+void TestItaly::birthplaceAsTheRuleDraws_data() {
+    QTest::addColumn<std::vector<ItalyPlace>>("municipalities");
+    QTest::addColumn<QString>("date");
+
+    QTest::newRow("the archive's lives") << fixtureMunicipalities() << "2019-02-01";
+    QTest::newRow("one-day lives, on one of their days") << oneDayMunicipalities() << "1950-07-04";
+    QTest::newRow("one-day lives, on their first day") << oneDayMunicipalities() << "1950-01-01";
+    QTest::newRow("one-day lives, on their last day") << oneDayMunicipalities() << "1951-12-31";
+    QTest::newRow("one-day lives, after them") << oneDayMunicipalities() << "1953-03-01";
+    QTest::newRow("one-day lives, before them") << oneDayMunicipalities() << "1949-12-31";
+}
+
+// Seeded runs stay the same: each draw gives the place the rule gives, and leaves the source
+// where the rule leaves it.
+void TestItaly::birthplaceAsTheRuleDraws() {
+    QFETCH(std::vector<ItalyPlace>, municipalities);
+    QFETCH(QString, date);
+    const ItalyTables tables =
+        fixtureTables(settingsOf(0, 0, "1940-01-01", "1960-12-31"), municipalities, {});
+    std::vector<std::uint32_t> weights;
+    for (const ItalyPlace& p : municipalities)
+        weights.push_back(p.weight);
+    const AliasTable draw(weights);
+    RandomSource source = blockSource(11, 2);
+    RandomSource rule = blockSource(11, 2);
+    for (int i = 0; i < 500; ++i) {
+        const std::uint32_t drawn = tables.drawBirthplace(source, false, day(date));
+        const std::size_t expected = ruleDraw(rule, draw, municipalities, day(date));
+        QCOMPARE(tables.places()[drawn].name, municipalities.at(expected).name);
+        QCOMPARE(source.bits(), rule.bits());
+    }
 }
 
 void TestItaly::tablesRefuseADayWithoutPlaces_data() {
