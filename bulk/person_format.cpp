@@ -7,6 +7,32 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Name, province and code of a place, escaped, with the leads between them and up to the mobile's
+// value.
+std::string placePiece(const FormatFrame& frame, std::string_view name, std::string_view province,
+                       std::string_view code) {
+    std::string piece;
+    appendFormatValue(piece, frame.format, name);
+    piece += frame.leads[5];
+    appendFormatValue(piece, frame.format, province);
+    piece += frame.leads[6];
+    appendFormatValue(piece, frame.format, code);
+    piece += frame.leads[7];
+    piece += frame.quote;
+    return piece;
+}
+
+// Nearly always plain ASCII letters and digits, which no format escapes.
+bool plainCode(std::u16string_view code) {
+    return std::all_of(code.begin(), code.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z');
+    });
+}
+
+} // namespace
+
 PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& birthplaces,
                                  const std::vector<larvanto::PlaceLives::Record>* defectPlaces)
     : frame_(format, defectPlaces != nullptr) {
