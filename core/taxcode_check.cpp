@@ -3,6 +3,7 @@
 #include "core/birthdate.h"
 #include "core/taxcode.h"
 #include "core/utf8.h"
+#include "core/vat_number.h"
 
 #include <algorithm>
 #include <iterator>
@@ -107,28 +108,12 @@ bool isProvisionalForm(std::string_view text) {
     return true;
 }
 
-// The check digit of a VAT number's first ten digits: those in even places (1-based) doubled,
-// less 9 when over 9, all summed; the digit that brings the sum to a multiple of ten.
-char vatCheckDigit(std::string_view digits) {
-    int sum = 0;
-    for (std::size_t i = 0; i + 1 < ProvisionalLength; ++i) {
-        int digit = digits[i] - '0';
-        if (i % 2 == 1) {
-            digit *= 2;
-            if (digit > 9)
-                digit -= 9;
-        }
-        sum += digit;
-    }
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
 void checkProvisional(std::string_view text, CodeCheck& check) {
     check.provisional = true;
     check.notes = NoteProvisional;
     std::copy(text.begin(), text.end(), check.code.begin());
     check.plain = check.code;
-    check.plain[ProvisionalLength - 1] = vatCheckDigit(text);
+    check.plain[ProvisionalLength - 1] = vatCheckDigit(text.substr(0, ProvisionalLength - 1));
     // As a VAT number: seven digits of a serial number that is not 0, three of the office that
     // gave it (001-100 by province, 120 and 121, 888 and 999 for the agency's own), a check digit.
     const std::string_view office = text.substr(7, 3);

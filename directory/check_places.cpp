@@ -1,5 +1,6 @@
 #include "directory/check_places.h"
 
+#include "core/cadastral_slot.h"
 #include "core/printable.h"
 #include "directory/municipality_store.h"
 
@@ -7,29 +8,11 @@
 #include <iterator>
 #include <limits>
 
-namespace {
-
-constexpr int Slots = 26 * 1000;
-
-} // namespace
-
-int CheckPlaces::slotOf(std::string_view code) {
-    if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z')
-        return -1;
-    int slot = code[0] - 'A';
-    for (std::size_t i = 1; i < 4; ++i) {
-        if (code[i] < '0' || code[i] > '9')
-            return -1;
-        slot = slot * 10 + (code[i] - '0');
-    }
-    return slot;
-}
-
 CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& records,
                          const std::vector<AgencyState>& agency)
-    : rangeOf_(Slots) {
+    : rangeOf_(CadastralSlots) {
     for (const larvanto::PlaceLives::Record& record : records) {
-        const int slot = slotOf(record.code);
+        const int slot = cadastralSlot(record.code);
         // The reader takes only codes of a capital letter and three digits.
         if (slot >= 0)
             ++rangeOf_[static_cast<std::size_t>(slot)].count;
@@ -37,7 +20,7 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
     // The agency's codes that the table lacks; the list holds each code once.
     std::vector<const AgencyState*> added;
     for (const AgencyState& state : agency) {
-        Range& range = rangeOf_[static_cast<std::size_t>(slotOf(state.code))];
+        Range& range = rangeOf_[static_cast<std::size_t>(cadastralSlot(state.code))];
         if (range.count == 0) {
             range.count = 1;
             added.push_back(&state);
@@ -52,7 +35,7 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
     periods_.resize(static_cast<std::size_t>(first));
     // The records come by code, then begin, so each code's periods stay by begin.
     for (const larvanto::PlaceLives::Record& record : records) {
-        const int slot = slotOf(record.code);
+        const int slot = cadastralSlot(record.code);
         if (slot < 0)
             continue;
         Range& range = rangeOf_[static_cast<std::size_t>(slot)];
@@ -62,7 +45,7 @@ CheckPlaces::CheckPlaces(const std::vector<larvanto::PlaceLives::Record>& record
     constexpr larvanto::PlaceLives::Span AllTime{std::numeric_limits<std::int32_t>::min(),
                                                  std::numeric_limits<std::int32_t>::max()};
     for (const AgencyState* state : added) {
-        Range& range = rangeOf_[static_cast<std::size_t>(slotOf(state->code))];
+        Range& range = rangeOf_[static_cast<std::size_t>(cadastralSlot(state->code))];
         periods_[static_cast<std::size_t>(range.first + range.count++)] = {
             AllTime, std::string(state->name), "EE", true, true};
     }
@@ -93,7 +76,7 @@ std::variant<CheckPlaces, std::string> CheckPlaces::load(const std::string& path
 }
 
 std::span<const CheckPlaces::Period> CheckPlaces::periodsOf(std::string_view code) const {
-    const int slot = slotOf(code);
+    const int slot = cadastralSlot(code);
     if (slot < 0)
         return {};
     const Range range = rangeOf_[static_cast<std::size_t>(slot)];

@@ -40,8 +40,6 @@ private:
         // The latest end of this period and those of its code before it.
         std::int32_t endsBy = 0;
     };
-    // -1 for a code of no place.
-    static int slotOf(std::string_view code);
     // The periods of code, by begin; empty for a code of no place.
     std::span<const Period> periodsOf(std::string_view code) const;
     // The first period of code, by begin, that holds the day; null when none does. A binary
@@ -57,5 +55,5 @@ private:
         std::int32_t first = 0;
         std::int32_t count = 0;
     };
-    std::vector<Range> rangeOf_; // by slotOf
+    std::vector<Range> rangeOf_; // by cadastralSlot
 };

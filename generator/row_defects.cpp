@@ -1,5 +1,6 @@
 #include "generator/row_defects.h"
 
+#include "core/cadastral_slot.h"
 #include "core/civil_days.h"
 #include "generator/random_source.h"
 
@@ -9,21 +10,8 @@ namespace {
 
 constexpr char FirstUnknownLetter = 'N';
 constexpr int UnknownLetters = 12; // N to Y
-constexpr int Slots = 26 * 1000;
 // Sets the defects' stream apart from the blocks' sources of the same seed.
 constexpr std::uint64_t DefectStream = 0x646566656374735fULL;
-
-int slotOf(std::string_view code) {
-    if (code.size() != 4 || code[0] < 'A' || code[0] > 'Z')
-        return -1;
-    int slot = code[0] - 'A';
-    for (std::size_t i = 1; i < 4; ++i) {
-        if (code[i] < '0' || code[i] > '9')
-            return -1;
-        slot = slot * 10 + (code[i] - '0');
-    }
-    return slot;
-}
 
 std::size_t among(std::uint64_t bits, std::size_t n) {
     return static_cast<std::size_t>(((bits >> 32) * n) >> 32);
@@ -35,7 +23,7 @@ std::int32_t dayKeyOf(std::int32_t days) {
 
 } // namespace
 
-DefectPlaces::DefectPlaces(std::vector<Life> lives, const DateValue& today) : known_(Slots) {
+DefectPlaces::DefectPlaces(std::vector<Life> lives, const DateValue& today) : known_(CadastralSlots) {
     std::stable_sort(lives.begin(), lives.end(),
                      [](const Life& a, const Life& b) { return a.code < b.code; });
     for (std::size_t i = 0; i < lives.size();) {
@@ -49,7 +37,7 @@ DefectPlaces::DefectPlaces(std::vector<Life> lives, const DateValue& today) : kn
                 entry.row = lives[i].row;
             }
         }
-        const int slot = slotOf(std::string_view(entry.code.data(), 4));
+        const int slot = cadastralSlot(std::string_view(entry.code.data(), 4));
         if (slot >= 0)
             known_[static_cast<std::size_t>(slot)] = true;
         byLast_.push_back(entry);
@@ -96,7 +84,7 @@ DefectPlaces DefectPlaces::fromItaly(const std::vector<ItalyPlace>& places,
 }
 
 bool DefectPlaces::knows(std::string_view code) const {
-    const int slot = slotOf(code);
+    const int slot = cadastralSlot(code);
     return slot >= 0 && known_[static_cast<std::size_t>(slot)];
 }
 

@@ -136,18 +136,20 @@ clone() {
         git -C "$root/srv/larvanto" checkout --quiet --detach "$commit"
 }
 
-# in_root [--user] COMMAND: runs the shell COMMAND in the clone inside the root, as root (or as
-# nobody), with a clean environment as a fresh login has it: no display.
+# in_root [--user FOLDER] COMMAND: runs the shell COMMAND in the clone inside the root, as root
+# (or in FOLDER, a path inside the root, as nobody), with a clean environment as a fresh login has
+# it: no display.
 in_root() {
-    local who=() home=/root
+    local who=() home=/root folder=/srv/larvanto
     if [[ $1 == --user ]]; then
         who=(--userspec=nobody:nogroup)
         home=/tmp
-        shift
+        folder=$2
+        shift 2
     fi
     chroot "${who[@]}" "$root" /usr/bin/env -i HOME=$home LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash -c "cd /srv/larvanto && $1"
+        bash -c "cd $folder && $1"
 }
 
 # readme_command HEADING: the shell block that follows the README's heading HEADING.
@@ -160,9 +162,15 @@ readme_command() {
         block { print }' "$root/srv/larvanto/README.md"
 }
 
+# nobody runs the set-up script from a copy in a folder of mode 0755: the clone is root's, and a
+# umask of 077 would close it to others.
 without_sudo() {
-    local out status=0
-    out=$(in_root --user ./tools/install-deps.sh 2>&1) || status=$?
+    local out status=0 copy
+    copy=$(mktemp -d "$root/tmp/larvanto-setup.XXXXXX") && chmod 0755 "$copy" &&
+        mkdir -m 0755 "$copy/tools" &&
+        install -m 0755 "$root/srv/larvanto/tools/install-deps.sh" "$copy/tools/" || return
+    out=$(in_root --user "${copy#"$root"}" ./tools/install-deps.sh 2>&1) || status=$?
+    rm -rf "$copy"
     echo "$out"
     ((status != 0)) || { echo "it succeeded without installing anything" >&2; return 1; }
     grep -q 'apt-get install -y' <<<"$out" ||

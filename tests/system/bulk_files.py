@@ -4,16 +4,19 @@ for devices and FIFOs, whose wait for a reader the signals end; outputs that are
 handled or not, with one thread and with eight, with and without unnamed files; the progress line;
 directories that are unfit, locked or at the limits.
 
-  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES NO_THREADS KILL_AT_RENAME
+  bulk_files.py PROGRAM DIRECTORY NO_UNNAMED_FILES NO_THREADS KILL_AT_RENAME [PART]
 
 NO_UNNAMED_FILES: a library for LD_PRELOAD that makes the program see no O_TMPFILE; NO_THREADS,
 one that grants it only NO_THREADS_AFTER threads; KILL_AT_RENAME, one that sends the program
 SIGKILL as its first rename begins.
+PART: "all" (the default) runs everything but the two parts that follow; "another-user", the
+FILEs refused to another user, which needs root; "attributes", the FILEs refused for their chattr
+attributes, which needs root and a file system that has them. Either part, where it cannot run
+here, says why and exits 77, which CTest shows as skipped.
 """
 import hashlib
 import os
 import pty
-import pwd
 import resource
 import select
 import shutil
@@ -26,7 +29,11 @@ import tempfile
 import threading
 import time
 
+import another_user
+
 PROGRAM, DIRECTORY, NO_UNNAMED_FILES, NO_THREADS, KILL_AT_RENAME = sys.argv[1:6]
+PART = sys.argv[6] if len(sys.argv) > 6 else "all"
+SKIPPED = 77
 FAILED = []
 ENDLESS = "1000000000000"
 
@@ -571,75 +578,76 @@ def small_files(then=None):
     return limit
 
 
-def as_user(uid, gid):
-    def drop():
-        os.setgroups([])
-        os.setgid(gid)
-        os.setuid(uid)
-    return drop
-
-
 def chattr(flag, path):
     return subprocess.run(["chattr", flag, path], capture_output=True).returncode == 0
 
 
-def replace_refused(work):
-    """A FILE that the rename at the end could not replace is refused before the first person: an
-    endless run that is refused cannot have been refused at its end."""
-    endless = ["--count", ENDLESS]
-    os.chmod(work, 0o755)
-    at = lambda *names: os.path.join(work, *names)
-    for folder, mode in (("sticky", 0o1777), ("closed", 0o755), ("attributes", 0o755)):
-        os.mkdir(at(folder))
-        os.chmod(at(folder), mode)
-    for name in (at("sticky", "theirs.csv"), at("sticky", "mine.csv"), at("closed", "open.csv"),
-                 at("attributes", "persons.csv")):
-        open(name, "wb").write(b"old\n")
-        os.chmod(name, 0o666)
+ENDLESS_RUN = ["--count", ENDLESS]
 
-    # As another user: root may replace anyone's file anywhere.
+
+def refused_for_another_user():
+    """A FILE that the rename at the end could not replace is refused before the first person: an
+    endless run that is refused cannot have been refused at its end. As another user, since root
+    may replace anyone's file anywhere; the user runs a copy of the program that it can reach."""
     try:
-        nobody = pwd.getpwnam("nobody")
-    except KeyError:
-        nobody = None
-    if os.geteuid() != 0 or nobody is None:
-        print("-- SKIPPED: the sticky folder and the closed folder need root, to run the program "
-              "as the user nobody")
-    else:
-        user = as_user(nobody.pw_uid, nobody.pw_gid)
-        os.chown(at("sticky", "mine.csv"), nobody.pw_uid, nobody.pw_gid)
+        staged = another_user.Staged(PROGRAM, DIRECTORY)
+    except another_user.Unavailable as why:
+        print(f"SKIPPED: the sticky folder and the closed folder: {why}")
+        return False
+    with staged:
+        work = staged.work
+        at = lambda *names: os.path.join(work, *names)
+        for folder, mode in (("sticky", 0o1777), ("closed", 0o755)):
+            os.mkdir(at(folder))
+            os.chmod(at(folder), mode)
+        for name in (at("sticky", "theirs.csv"), at("sticky", "mine.csv"),
+                     at("closed", "open.csv")):
+            open(name, "wb").write(b"old\n")
+            os.chmod(name, 0o666)
+        os.chown(at("sticky", "mine.csv"), staged.user.pw_uid, staged.user.pw_gid)
         for what, output, reason in (
                 ("someone else's writable FILE in a sticky folder", at("sticky", "theirs.csv"),
                  "it belongs to another user, and its folder has the sticky bit"),
                 ("a writable FILE in a folder the user may not write", at("closed", "open.csv"),
                  "cannot create a file beside " + at("closed", "open.csv") +
                  ": Permission denied")):
-            refused(larvanto(*endless, "--output", output), work, what, reason,
-                    preexec_fn=small_files(user))
+            refused(staged.command(*ENDLESS_RUN, "--output", output), work, what, reason,
+                    **staged.options(preexec_fn=small_files()))
         persons = expected("--count", "5", "--seed", "3")
-        result = run("--count", "5", "--seed", "3", "--output", at("sticky", "mine.csv"),
-                     preexec_fn=user)
+        result = staged.run("--count", "5", "--seed", "3", "--output", at("sticky", "mine.csv"),
+                            capture_output=True, timeout=60)
         check(result.returncode == 0 and open(at("sticky", "mine.csv"), "rb").read() == persons,
               "the user's own FILE in a sticky folder is replaced")
         result = run("--count", "5", "--seed", "3", "--output", at("sticky", "mine.csv"))
         check(result.returncode == 0 and open(at("sticky", "mine.csv"), "rb").read() == persons,
               "root replaces another user's FILE in a sticky folder")
+    return True
 
+
+def refused_for_attributes(work):
+    """Files and folders whose attributes forbid the replacement are refused before the first
+    person, as above."""
+    at = lambda *names: os.path.join(work, *names)
+    os.mkdir(at("attributes"))
     target = at("attributes", "persons.csv")
+    open(target, "wb").write(b"old\n")
+    ran = True
     for what, flag, path, output, reason in (
             ("an immutable FILE", "+i", target, target, "it is immutable"),
             ("an append-only FILE", "+a", target, target, "it is append-only"),
             ("a new FILE in an append-only folder", "+a", at("attributes"),
              at("attributes", "new.csv"), "its folder is append-only")):
         if not chattr(flag, path):
-            print(f"-- SKIPPED: {what}: chattr {flag} is refused here (it needs root and a file "
+            print(f"SKIPPED: {what}: chattr {flag} is refused here (it needs root and a file "
                   "system with these attributes)")
+            ran = False
             continue
         try:
-            refused(larvanto(*endless, "--output", output), work, what, reason,
+            refused(larvanto(*ENDLESS_RUN, "--output", output), work, what, reason,
                     preexec_fn=small_files())
         finally:
             chattr("-" + flag[1:], path)
+    return ran
 
 
 def mounted_over(work):
@@ -887,7 +895,7 @@ def busy_core(work):
           "the largest directory within the limits is taken on a core that four busy loops share")
 
 
-def main():
+def everything_unprivileged():
     with tempfile.TemporaryDirectory() as work:
         files(work)
     with tempfile.TemporaryDirectory() as work:
@@ -909,8 +917,6 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         output_is_read(work)
     with tempfile.TemporaryDirectory() as work:
-        replace_refused(work)
-    with tempfile.TemporaryDirectory() as work:
         mounted_over(work)
     with tempfile.TemporaryDirectory() as work:
         unfit_directories(work)
@@ -918,7 +924,24 @@ def main():
         locked_directory(work)
     with tempfile.TemporaryDirectory() as work:
         busy_core(work)
-    return 1 if FAILED else 0
+    return True
+
+
+def attributes():
+    with tempfile.TemporaryDirectory() as work:
+        return refused_for_attributes(work)
+
+
+def main():
+    parts = {"all": everything_unprivileged, "another-user": refused_for_another_user,
+             "attributes": attributes}
+    if PART not in parts:
+        print(f"unknown part {PART}: one of {', '.join(parts)}", file=sys.stderr)
+        return 2
+    ran = parts[PART]()
+    if FAILED:
+        return 1
+    return 0 if ran else SKIPPED
 
 
 if __name__ == "__main__":

@@ -69,7 +69,16 @@ start_display() {
     export ICEWM_PRIVCFG=$scratch/icewm
     icewm >"$scratch/icewm.log" 2>&1 &
     started+=($!)
-    wait_for "the window manager to start" 10 xdotool search --class '^icewm$'
+    local i
+    for ((i = 0; i < 100; i++)); do
+        xdotool search --class '^icewm$' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    # Say what became of it: a wait alone cannot tell a slow start from one that failed.
+    local state="still running"
+    kill -0 "${started[-1]}" 2>/dev/null || state="ended"
+    fail "gave up waiting for the window manager to start (icewm $state; its output:" \
+        "$(tail -n 5 "$scratch/icewm.log"))"
 }
 
 # start_program PATH: starts the program under the private display and sets $app.
@@ -94,11 +103,18 @@ describe_windows() {
     for w in $shown; do printf ' "%s"' "$(xdotool getwindowname "$w")"; done
 }
 
-# await_window WHAT REGEX: prints the id of the program's window titled REGEX once it is mapped.
+# await_window WHAT REGEX: prints the id of the program's window titled REGEX once it is mapped,
+# waiting up to 10 s. The search is tried again rather than left to --sync: Debian 12's xdotool
+# ends a search with BadWindow when any window goes away while it looks (xdotool#334), such as
+# the window of the program run just before.
 await_window() {
-    local what=$1 regex=$2 id
-    id=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$app" --name "$regex" \
-        2>/dev/null | head -n 1) || true
+    local what=$1 regex=$2 id='' i
+    for ((i = 0; i < 200; i++)); do
+        id=$(xdotool search --all --onlyvisible --pid "$app" --name "$regex" 2>/dev/null |
+            head -n 1) || true
+        [[ -z $id ]] || break
+        sleep 0.05
+    done
     [[ -n $id ]] || fail "$what (title matching $regex) did not appear within 10 s;$(
         describe_windows)"
     echo "$id"
