@@ -69,6 +69,8 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
     if (!store)
         return unusable(store.error().description);
+    // Each table is read once from start to end: a few pages, reused, are enough.
+    store.value().setPageCacheKib(64);
     if (auto begun = store.value().beginReadTransaction(); !begun)
         return unusable(begun.error().description);
     // The rows of Places go straight into the places of each kind, which are put in the order of
