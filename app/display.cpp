@@ -38,6 +38,29 @@ bool platformCanStart(std::string_view platform, const XServerProbe& answers) {
     return !platform.empty();
 }
 
+// A connection that answered, kept open for the life of the process: an X server left without
+// clients resets itself, and the window's own connection, made a moment later, would wait the
+// 20-30 ms of that reset (Xvfb without -noreset, as the tests and a headless session run it).
+// Closed when the process ends, so that nothing of it is left to a leak check.
+struct KeptConnection {
+    KeptConnection() = default;
+    KeptConnection(const KeptConnection&) = delete;
+    KeptConnection& operator=(const KeptConnection&) = delete;
+
+    void* library = nullptr;
+    void* connection = nullptr;
+    void (*disconnect)(void*) = nullptr;
+
+    ~KeptConnection() {
+        if (connection)
+            disconnect(connection);
+        if (library)
+            dlclose(library);
+    }
+};
+
+KeptConnection kept;
+
 } // namespace
 
 bool xServerAnswers(const std::string& display) {
@@ -54,12 +77,12 @@ bool xServerAnswers(const std::string& display) {
     if (connect && hasError && disconnect) {
         void* connection = connect(display.c_str(), nullptr);
         answered = connection && hasError(connection) == 0;
-        // A connection that answered is kept open for the life of the process: an X server left
-        // without clients resets itself, and the window's own connection, made a moment later,
-        // would wait the 20-30 ms of that reset (Xvfb without -noreset, as the tests and a
-        // headless session run it).
-        if (answered)
+        if (answered && !kept.connection) {
+            kept.library = xcb;
+            kept.connection = connection;
+            kept.disconnect = disconnect;
             return true;
+        }
         // xcb_connect hands back an error object, never null, that xcb_disconnect frees too.
         if (connection)
             disconnect(connection);
