@@ -344,7 +344,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
     }
     options.unique = given(parsed, "unique") != nullptr;
     if (const GivenOption* fields = given(parsed, "fields")) {
-        auto list = parseFieldList(fields->value);
+        auto list = parseFieldOption(fields->value);
         if (const auto* refused = std::get_if<std::string>(&list))
             return *refused;
         options.fields = std::move(std::get<std::vector<Field>>(list));

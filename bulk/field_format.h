@@ -3,17 +3,17 @@
 #include "bulk/field_list.h"
 #include "generator/identity.h"
 #include "generator/italy_person.h"
+#include "generator/person_fields.h"
 #include "generator/person_maker.h"
-#include "generator/residence_facts.h"
 #include "output/output_format.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
-// Writes the columns --fields names, in its order, for persons of either population. The columns
-// of the default rows are the same bytes here as there; the identity's are drawn for each person by
-// an IdentityMaker, from a source of its own, and only when one of them is asked for.
+// Writes the columns --fields names, in its order, for persons of either population: the texts
+// are FieldValues', escaped and framed here. The identity's are drawn only when one of them is
+// asked for.
 class FieldFormatter {
 public:
     FieldFormatter(OutputFormat format, std::vector<Field> fields,
@@ -37,12 +37,7 @@ public:
     const std::vector<Field>& fields() const { return fields_; }
 
 private:
-    // The texts of one row, by field; those not asked for stay empty.
-    struct Values;
-    char* put(char* at, const Values& values, bool firstOfRun, const char** codeAt) const;
-    void identityValues(Values& values, std::uint64_t number, std::string_view given,
-                        std::string_view surname, DateValue birth,
-                        const ResidenceFacts* facts) const;
+    char* put(char* at, const FieldRow& row, bool firstOfRun, const char** codeAt) const;
     void sizeRows(std::size_t longestTexts);
 
     OutputFormat format_;
@@ -55,14 +50,6 @@ private:
     bool json_ = false;
     std::string rowEnd_;
     bool identity_ = false;
-    const IdentityMaker* maker_;
-    const BirthplaceTable* birthplaces_ = nullptr;
-    const ItalyTables* tables_ = nullptr;
-    // For the window's persons: the pools in UTF-8. For both: the facts of each residence.
-    std::vector<std::string> surnames_, givenNames_, streets_;
-    // The names' letters for e-mail addresses, by name: the window's pools, or the surnames and the
-    // given names of each sex.
-    std::vector<std::string> surnameLetters_, givenLetters_, femaleLetters_;
-    std::vector<const ResidenceFacts*> residenceFacts_;
+    FieldValues values_; // every column's text, which this escapes
     std::size_t rowRoom_ = 0;
 };

@@ -16,9 +16,6 @@
 // What the rows of every population share: the field names, how a text stands in each format,
 // the frame of a run, and pieces of rows escaped once and copied fast.
 
-// The last field of a run with --defects: the defect's word, empty (null in JSON) on a row without.
-inline constexpr std::string_view DefectField = "defect";
-
 // What comes before each field's value, at the end of a row, around a plain value, and around
 // the rows of a run. With defects, the rows end in the field DefectField.
 struct FormatFrame {

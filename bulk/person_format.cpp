@@ -37,7 +37,7 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
                                  const std::vector<larvanto::PlaceLives::Record>* defectPlaces)
     : frame_(format, defectPlaces != nullptr) {
     // The same texts as the library's records: each field's value is escaped from them.
-    const WindowFieldWriter texts(birthplaces);
+    const WindowTexts texts(birthplaces);
     const auto& leads = frame_.leads;
     const std::string& quote = frame_.quote;
     rowEndPiece_ = Piece(frame_.rowEnd);
@@ -79,7 +79,7 @@ PersonFormatter::PersonFormatter(OutputFormat format, const BirthplaceTable& bir
             if (!birthplaces.at(first, second))
                 continue;
             const auto pair = static_cast<std::size_t>(BirthplaceTable::pairIndex(first, second));
-            const WindowFieldWriter::Place& place = texts.places()[pair];
+            const WindowTexts::Place& place = texts.places()[pair];
             places_[pair] = Piece(placePiece(frame_, place.name, place.province, place.code));
             const std::string& name = place.name;
             const std::string& code = place.code;

@@ -1,52 +1,114 @@
 #pragma once
 
+#include "core/date_value.h"
+#include "directory/place_lives.h"
+#include "generator/identity.h"
 #include "generator/italy_person.h"
 #include "generator/person_maker.h"
+#include "generator/residence_facts.h"
+#include "generator/row_defects.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-// The fields of a person, in the order of every output: the csv and tsv header, the JSON keys,
-// the library's records. A new field goes at the end of this list, with its text in both
-// writers below.
-inline constexpr std::array<std::string_view, 10> PersonFields{
-    "surname",  "given_name",     "birth_date", "sex",     "birthplace",
-    "province", "cadastral_code", "mobile",     "address", "tax_code"};
+// Every field a person has, in the order of --fields all: the header names, the JSON keys, the
+// library's records. The first ten are the default columns, in their default order. A new field
+// goes at the end of this list and of FieldNames, with its text in FieldValues.
+enum class Field {
+    Surname,
+    GivenName,
+    BirthDate,
+    Sex,
+    Birthplace,
+    Province,
+    CadastralCode,
+    Mobile,
+    Address,
+    TaxCode,
+    Street,
+    HouseNumber,
+    Postcode,
+    ResidenceMunicipality,
+    ResidenceProvince,
+    ResidenceRegion,
+    ResidenceIstatCode,
+    Email,
+    Pec,
+    Iban,
+    VatNumber,
+    IdCardNumber,
+    IdCardIssued,
+    IdCardExpires,
+    PassportNumber,
+    PassportIssued,
+    PassportExpires,
+};
+
+inline constexpr std::array<std::string_view, 27> FieldNames{"surname",
+                                                             "given_name",
+                                                             "birth_date",
+                                                             "sex",
+                                                             "birthplace",
+                                                             "province",
+                                                             "cadastral_code",
+                                                             "mobile",
+                                                             "address",
+                                                             "tax_code",
+                                                             "street",
+                                                             "house_number",
+                                                             "postcode",
+                                                             "residence_municipality",
+                                                             "residence_province",
+                                                             "residence_region",
+                                                             "residence_istat_code",
+                                                             "email",
+                                                             "pec",
+                                                             "iban",
+                                                             "vat_number",
+                                                             "id_card_number",
+                                                             "id_card_issued",
+                                                             "id_card_expires",
+                                                             "passport_number",
+                                                             "passport_issued",
+                                                             "passport_expires"};
+
+// The default columns: the first ten fields.
+inline constexpr std::span<const std::string_view, 10> PersonFields{FieldNames.data(), 10};
+
+// The last field of rows with defects: the defect's word, empty on a row without one.
+inline constexpr std::string_view DefectField = "defect";
+
+inline std::string_view fieldName(Field field) {
+    return FieldNames[static_cast<std::size_t>(field)];
+}
+
+// Whether the field is one of the identity's, drawn by an IdentityMaker.
+inline bool isIdentityField(Field field) {
+    return static_cast<std::size_t>(field) >= static_cast<std::size_t>(Field::Street);
+}
+
+// Why a list of field names was refused, and the name at fault.
+struct FieldListError {
+    enum Kind { Unknown, Twice, Empty } kind;
+    std::string name;
+};
+
+// "all", or names separated by commas, each once.
+std::variant<std::vector<Field>, FieldListError> parseFieldList(std::string_view text);
 
 // What stands between a residence's place and its street in the address field.
 inline constexpr std::string_view AddressStreetLead = " - Via ";
 
-// One person's fields as plain UTF-8 texts, end to end in one buffer: the value each output
-// escapes in its own way.
-class FieldTexts {
+// The window's pools and places in UTF-8, turned once.
+class WindowTexts {
 public:
-    static constexpr std::size_t Count = PersonFields.size();
-
-    std::string_view field(std::size_t i) const {
-        return {bytes_.data() + starts_[i], starts_[i + 1] - starts_[i]};
-    }
-
-    void clear() { bytes_.clear(); }
-    void append(std::string_view text) { bytes_.append(text); }
-    void append(char c) { bytes_.push_back(c); }
-    void appendDigits(unsigned value, int width);
-    void appendNumber(unsigned value);
-    // Ends field i: what was appended since the end of field i - 1 is its text.
-    void end(std::size_t i) { starts_[i + 1] = static_cast<std::uint32_t>(bytes_.size()); }
-
-private:
-    std::string bytes_;
-    std::array<std::uint32_t, Count + 1> starts_{};
-};
-
-// The texts of the window's persons, their pools and places turned to UTF-8 once.
-class WindowFieldWriter {
-public:
-    explicit WindowFieldWriter(const BirthplaceTable& birthplaces);
-    void write(const Person& person, FieldTexts& out) const;
+    explicit WindowTexts(const BirthplaceTable& birthplaces);
 
     struct Place {
         std::string name, province, code;
@@ -62,13 +124,61 @@ private:
     std::vector<Place> places_;
 };
 
-// The texts of the persons of the population italy.
-class ItalyFieldWriter {
+// One row's texts, by field: views into the row's own buffers and into the tables, valid until
+// the next fill. Those not asked for stay empty.
+struct FieldRow {
+    std::array<std::string_view, FieldNames.size()> text{};
+    std::string_view defect; // the defect's word; empty on a row without one
+    std::string_view operator[](Field field) const { return text[static_cast<std::size_t>(field)]; }
+
+    // The buffers the views may point into.
+    char birthDate[10];
+    char mobile[11];
+    std::string address;
+    char taxCode[16];
+    std::string taxCodeText; // a code that is not 16 ASCII characters
+    std::string place[3];
+    Identity identity;
+    char dates[4][10];
+};
+
+// The one source of every field's text, for the persons of either population: the bulk rows
+// escape them, the library hands them out as they are. The identity's fields are drawn only when
+// identity is asked for; a row's defect, when given, changes its code and, for a place defect,
+// its birthplace, as the rows of --defects show them.
+class FieldValues {
 public:
-    explicit ItalyFieldWriter(const ItalyTables& tables);
-    void write(const ItalyPerson& person, FieldTexts& out) const;
+    // defectPlaces: the records the defects' DefectPlaces was made from (fromRecords).
+    FieldValues(const BirthplaceTable& birthplaces, const IdentityMaker& identity,
+                const std::vector<larvanto::PlaceLives::Record>* defectPlaces = nullptr);
+    FieldValues(const ItalyTables& tables, const IdentityMaker& identity);
+
+    // Person number `number` of the sequence.
+    void fill(const Person& person, std::uint64_t number, bool identity, FieldRow& row) const;
+    void fill(const ItalyPerson& person, std::uint64_t number, bool identity, FieldRow& row) const;
+    // The defect's code, place and word in place of the person's.
+    void applyDefect(const RowDefect& defect, FieldRow& row) const;
+
+    // The longest the texts of the names and places of one row may be, together.
+    std::size_t longestTexts() const { return longestTexts_; }
+    const WindowTexts* window() const { return window_ ? &*window_ : nullptr; }
+    const ItalyTables* italy() const { return tables_; }
+    const std::vector<const ResidenceFacts*>& residenceFacts() const { return residenceFacts_; }
 
 private:
-    const ItalyTables& tables_;
-    std::vector<std::string> streets_;
+    void identityValues(FieldRow& row, std::uint64_t number, std::string_view given,
+                        std::string_view surname, DateValue birth,
+                        const ResidenceFacts* facts) const;
+
+    const IdentityMaker* maker_;
+    std::optional<WindowTexts> window_;
+    const ItalyTables* tables_ = nullptr;
+    std::vector<std::string> italyStreets_;
+    const std::vector<larvanto::PlaceLives::Record>* defectPlaces_ = nullptr;
+    // The names' letters for e-mail addresses, by name: the window's pools, or the surnames and
+    // the given names of each sex.
+    std::vector<std::string> surnameLetters_, givenLetters_, femaleLetters_;
+    // By pair of letters for the window, by residence for the population italy.
+    std::vector<const ResidenceFacts*> residenceFacts_;
+    std::size_t longestTexts_ = 0;
 };

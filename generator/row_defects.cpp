@@ -23,7 +23,8 @@ std::int32_t dayKeyOf(std::int32_t days) {
 
 } // namespace
 
-DefectPlaces::DefectPlaces(std::vector<Life> lives, const DateValue& today) : known_(CadastralSlots) {
+DefectPlaces::DefectPlaces(std::vector<Life> lives, const DateValue& today)
+    : known_(CadastralSlots) {
     std::stable_sort(lives.begin(), lives.end(),
                      [](const Life& a, const Life& b) { return a.code < b.code; });
     for (std::size_t i = 0; i < lives.size();) {

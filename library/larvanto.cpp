@@ -12,6 +12,8 @@
 #include "generator/italy_births.h"
 #include "generator/italy_shares.h"
 #include "generator/italy_source.h"
+#include "generator/person_fields.h"
+#include "generator/row_defects.h"
 #include "library/default_directory.h"
 #include "library/person_source.h"
 
@@ -41,19 +43,29 @@ std::string quoted(const char* text) {
 
 } // namespace
 
+// A record's field past the person's: the defect's word.
+constexpr std::size_t DefectColumn = FieldNames.size();
+
 struct larvanto_generator {
     std::string error;
     std::uint64_t seed = 0;
     bool unique = false;
-    std::vector<std::size_t> fields; // indexes into PersonFields
+    DateValue today{};
+    std::vector<std::size_t> fields; // indexes into FieldNames, or DefectColumn
+    bool identity = false;           // whether a field is one of the identity's
     std::optional<BirthplaceTable> birthplaces;
     std::optional<ItalyTables> italy;
     std::optional<WindowSource> window;
     std::optional<ItalySource> italySource;
+    std::optional<IdentityMaker> identityMaker;
+    std::optional<FieldValues> values;
+    std::vector<larvanto::PlaceLives::Record> placeRecords; // for the defects' places
+    std::optional<DefectPlaces> defectPlaces;
+    std::optional<RowDefects> defects;
     std::optional<TaxCodeSet> given;
     std::uint64_t uniqueNext = 0;
     bool uniqueStarted = false;
-    FieldTexts texts;
+    FieldRow row;
     std::string bytes; // the texts of the last fill
     std::vector<std::string> codes;
 
@@ -73,41 +85,57 @@ struct larvanto_checker {
 
 namespace {
 
-int setFields(larvanto_generator& g, const char* names) {
+int setFields(larvanto_generator& g, const char* names, bool defects) {
     g.fields.clear();
-    if (!names) {
-        for (std::size_t i = 0; i < PersonFields.size(); ++i)
-            g.fields.push_back(i);
-        return LARVANTO_OK;
-    }
-    std::string_view rest(names);
-    for (;;) {
-        const std::size_t comma = rest.find(',');
-        const std::string_view name = rest.substr(0, comma);
-        const auto* found = std::find(PersonFields.begin(), PersonFields.end(), name);
-        if (found == PersonFields.end()) {
+    std::vector<Field> fields(PersonFields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i] = static_cast<Field>(i);
+    if (names) {
+        auto parsed = parseFieldList(names);
+        if (const auto* error = std::get_if<FieldListError>(&parsed)) {
+            if (error->kind == FieldListError::Empty)
+                return g.fail(LARVANTO_ERROR_ARGUMENT,
+                              "fields: an empty field name (two commas, or one at an end)");
+            if (error->kind == FieldListError::Twice)
+                return g.fail(LARVANTO_ERROR_ARGUMENT,
+                              "fields: '" + error->name + "' is given twice");
             std::string known;
-            for (const std::string_view field : PersonFields)
+            for (const std::string_view field : FieldNames)
                 known += (known.empty() ? "" : ", ") + std::string(field);
-            return g.fail(LARVANTO_ERROR_ARGUMENT, "fields: unknown field '" + std::string(name) +
-                                                       "'; the fields are " + known);
+            return g.fail(LARVANTO_ERROR_ARGUMENT, "fields: unknown field " +
+                                                       quoted(error->name.c_str()) +
+                                                       "; the fields are all or " + known);
         }
-        g.fields.push_back(static_cast<std::size_t>(found - PersonFields.begin()));
-        if (comma == std::string_view::npos)
-            return LARVANTO_OK;
-        rest.remove_prefix(comma + 1);
+        fields = std::move(std::get<std::vector<Field>>(parsed));
     }
+    for (const Field field : fields) {
+        g.fields.push_back(static_cast<std::size_t>(field));
+        g.identity = g.identity || isIdentityField(field);
+    }
+    if (defects)
+        g.fields.push_back(DefectColumn);
+    return LARVANTO_OK;
 }
 
-int openItaly(larvanto_generator& g, const larvanto_options& o, const std::string& directory) {
-    DateValue today = localToday();
+int readToday(larvanto_generator& g, const larvanto_options& o) {
+    g.today = localToday();
     if (o.today) {
         const std::optional<DateValue> given = ReadIsoDate(o.today);
         if (!given)
             return g.fail(LARVANTO_ERROR_ARGUMENT,
                           "today: a date YYYY-MM-DD, not " + quoted(o.today));
-        today = *given;
+        g.today = *given;
     }
+    return LARVANTO_OK;
+}
+
+// The share of rows with a defect, in millionths; -1 for none. Options of version 1 have none.
+long defectsOf(const larvanto_options& o) {
+    return o.version >= 2 ? o.defects : -1;
+}
+
+int openItaly(larvanto_generator& g, const larvanto_options& o, const std::string& directory) {
+    const DateValue today = g.today;
     const bool born = o.born_from != 0 || o.born_to != 0;
     const int from = born ? o.born_from : FirstBirthYear;
     const int to = born ? o.born_to : today.year;
@@ -146,15 +174,22 @@ int openItaly(larvanto_generator& g, const larvanto_options& o, const std::strin
         return g.fail(LARVANTO_ERROR_DIRECTORY, *error);
     g.italy.emplace(std::move(std::get<ItalyTables>(loaded)));
     g.italySource.emplace(g.seed, *g.italy);
+    g.identityMaker.emplace(g.seed, 1, g.today);
+    g.values.emplace(*g.italy, *g.identityMaker);
+    if (const long share = defectsOf(o); share >= 0) {
+        g.defectPlaces = DefectPlaces::fromItaly(g.italy->places(), g.today);
+        g.defects.emplace(g.seed, static_cast<std::uint32_t>(share), *g.defectPlaces, g.today);
+    }
     return LARVANTO_OK;
 }
 
 int openWindow(larvanto_generator& g, const larvanto_options& o, const std::string& directory) {
     if (o.sex || o.born_from != 0 || o.born_to != 0 || o.age_youngest != -1 || o.age_oldest != -1 ||
-        o.abroad != -1 || o.today)
+        o.abroad != -1)
         return g.fail(LARVANTO_ERROR_ARGUMENT,
-                      "sex, born, age, abroad and today are of the population italy only");
-    auto loaded = loadBirthplaces(directory);
+                      "sex, born, age and abroad are of the population italy only");
+    const long share = defectsOf(o);
+    auto loaded = loadBirthplaces(directory, share >= 0 ? &g.placeRecords : nullptr);
     if (auto* error = std::get_if<std::string>(&loaded))
         return g.fail(LARVANTO_ERROR_DIRECTORY, *error);
     g.birthplaces.emplace(std::move(std::get<BirthplaceTable>(loaded)));
@@ -163,17 +198,33 @@ int openWindow(larvanto_generator& g, const larvanto_options& o, const std::stri
                                                     " makes no person: no birthplace existed "
                                                     "on any day of the birth dates");
     g.window.emplace(g.seed, *g.birthplaces);
+    g.identityMaker.emplace(g.seed, 0, g.today);
+    g.values.emplace(*g.birthplaces, *g.identityMaker, share >= 0 ? &g.placeRecords : nullptr);
+    if (share >= 0) {
+        if (g.placeRecords.empty())
+            return g.fail(LARVANTO_ERROR_DIRECTORY,
+                          "defects: the directory " + directory +
+                              " has no table Places, the places' lives the defects are drawn from");
+        g.defectPlaces = DefectPlaces::fromRecords(g.placeRecords, g.today);
+        g.defects.emplace(g.seed, static_cast<std::uint32_t>(share), *g.defectPlaces, g.today);
+    }
     return LARVANTO_OK;
 }
 
 int openGenerator(larvanto_generator& g, const larvanto_options& o) {
-    if (o.version != LARVANTO_OPTIONS_VERSION)
+    if (o.version < 1 || o.version > LARVANTO_OPTIONS_VERSION)
         return g.fail(LARVANTO_ERROR_ARGUMENT,
                       "options: set up with larvanto_options_init (version " +
                           std::to_string(o.version) + " is not known)");
     g.seed = o.seed;
     g.unique = o.unique != 0;
-    if (const int status = setFields(g, o.fields))
+    const long share = defectsOf(o);
+    if (share < -1 || share > static_cast<long>(ShareScale))
+        return g.fail(LARVANTO_ERROR_ARGUMENT,
+                      "defects: a share in millionths, 0 to 1000000, or -1 for none");
+    if (const int status = setFields(g, o.fields, share >= 0))
+        return status;
+    if (const int status = readToday(g, o))
         return status;
     const std::string directory = o.directory ? o.directory : defaultDirectory();
     const std::string_view population = o.population ? o.population : "window";
@@ -212,25 +263,45 @@ int giveCode(larvanto_generator& g, std::string_view code, std::uint64_t index, 
     return LARVANTO_OK;
 }
 
+DateValue birthOf(const Person& person) {
+    return {person.birthDate.anno, person.birthDate.mese, person.birthDate.giorno};
+}
+
+DateValue birthOf(const ItalyPerson& person) {
+    return person.birthDate;
+}
+
 template <typename Source>
 int fillFrom(larvanto_generator& g, Source& source, std::uint64_t first, std::uint64_t count,
              larvanto_text* out) {
-    constexpr std::size_t TaxCode = PersonFields.size() - 1;
+    constexpr auto TaxCode = static_cast<std::size_t>(Field::TaxCode);
     source.seek(first);
     g.bytes.clear();
     g.codes.resize(g.unique ? count : 0);
+    FieldRow& row = g.row;
     // Offsets first: the buffer may move as it grows.
     std::vector<std::size_t> offsets;
     offsets.reserve(count * g.fields.size());
     for (std::uint64_t i = 0; i < count; ++i) {
-        source.write(source.next(), g.texts);
-        if (g.unique) {
-            if (const int status = giveCode(g, g.texts.field(TaxCode), first + i, g.codes[i]))
+        const auto& person = source.next();
+        const std::uint64_t index = first + i;
+        g.values->fill(person, index, g.identity, row);
+        bool defective = false;
+        if (g.defects) {
+            const RowDefect defect = g.defects->of(index, person.taxCode, birthOf(person));
+            g.values->applyDefect(defect, row);
+            defective = defect.kind != CodeDefect::None;
+        }
+        // As --unique, a row's defective code is left out of the codes given.
+        const bool give = g.unique && !defective;
+        if (give) {
+            if (const int status = giveCode(g, row.text[TaxCode], index, g.codes[i]))
                 return status;
         }
         for (const std::size_t field : g.fields) {
-            const std::string_view text =
-                g.unique && field == TaxCode ? std::string_view(g.codes[i]) : g.texts.field(field);
+            const std::string_view text = field == DefectColumn      ? row.defect
+                                          : give && field == TaxCode ? std::string_view(g.codes[i])
+                                                                     : row.text[field];
             offsets.push_back(g.bytes.size());
             g.bytes.append(text);
             offsets.push_back(text.size());
@@ -244,7 +315,7 @@ int fillFrom(larvanto_generator& g, Source& source, std::uint64_t first, std::ui
 } // namespace
 
 LARVANTO_EXPORT const char* larvanto_version(void) {
-    return "1.0 (" LARVANTO_VERSION ")";
+    return "1.1 (" LARVANTO_VERSION ")";
 }
 
 LARVANTO_EXPORT void larvanto_options_init(larvanto_options* options) {
@@ -255,6 +326,7 @@ LARVANTO_EXPORT void larvanto_options_init(larvanto_options* options) {
     options->abroad = -1;
     options->age_youngest = -1;
     options->age_oldest = -1;
+    options->defects = -1;
 }
 
 LARVANTO_EXPORT int larvanto_open(const larvanto_options* options, larvanto_generator** generator) {
@@ -287,7 +359,8 @@ LARVANTO_EXPORT size_t larvanto_field_count(const larvanto_generator* generator)
 LARVANTO_EXPORT const char* larvanto_field_name(const larvanto_generator* generator, size_t field) {
     if (!generator || field >= generator->fields.size())
         return nullptr;
-    return PersonFields[generator->fields[field]].data();
+    const std::size_t index = generator->fields[field];
+    return index == DefectColumn ? DefectField.data() : FieldNames[index].data();
 }
 
 LARVANTO_EXPORT int larvanto_fill(larvanto_generator* generator, uint64_t first, uint64_t count,
@@ -327,11 +400,11 @@ LARVANTO_EXPORT int larvanto_fill(larvanto_generator* generator, uint64_t first,
 }
 
 LARVANTO_EXPORT size_t larvanto_known_field_count(void) {
-    return PersonFields.size();
+    return FieldNames.size();
 }
 
 LARVANTO_EXPORT const char* larvanto_known_field_name(size_t field) {
-    return field < PersonFields.size() ? PersonFields[field].data() : nullptr;
+    return field < FieldNames.size() ? FieldNames[field].data() : nullptr;
 }
 
 LARVANTO_EXPORT void larvanto_close(larvanto_generator* generator) {

@@ -15,9 +15,9 @@ extern "C" {
 #endif
 
 #define LARVANTO_VERSION_MAJOR 1
-#define LARVANTO_VERSION_MINOR 0
+#define LARVANTO_VERSION_MINOR 1
 
-/* The version of the library that is running, "1.0 (0.2)": the interface, then the program. */
+/* The version of the library that is running, "1.1 (0.2)": the interface, then the program. */
 const char* larvanto_version(void);
 
 typedef enum larvanto_status {
@@ -47,13 +47,21 @@ typedef struct larvanto_options {
     int born_to;
     int age_youngest; /* ages on today's date, 0 to 150; -1 for all of today's residents */
     int age_oldest;
-    long abroad;        /* the share born abroad in millionths, 0 to 1000000; -1 for the default */
-    const char* today;  /* "YYYY-MM-DD", the day of ages and births; NULL for the local date */
+    long abroad; /* the share born abroad in millionths, 0 to 1000000; -1 for the default */
+    /* Both populations: */
+    const char* today;  /* "YYYY-MM-DD", the day of ages, births, documents and defects; NULL for
+                           the local date */
     int unique;         /* non-zero: no tax code twice among the persons filled, in their order */
-    const char* fields; /* the fields of a record, names separated by commas; NULL for all */
+    const char* fields; /* the fields of a record, names separated by commas, each once, or "all"
+                           (every known field); NULL for the command line's ten default fields */
+    /* Since version 2: */
+    long defects; /* --defects: the share of records with a defect in their code, in millionths,
+                     0 to 1000000; the records end in the field "defect", the defect's word (""
+                     on a record without one). -1, the default, for none and no such field. */
 } larvanto_options;
 
-#define LARVANTO_OPTIONS_VERSION 1
+/* Options set up by a program built against version 1 of this header are still accepted. */
+#define LARVANTO_OPTIONS_VERSION 2
 
 void larvanto_options_init(larvanto_options* options);
 
@@ -74,7 +82,9 @@ const char* larvanto_field_name(const larvanto_generator* generator, size_t fiel
  * where the last one ended is accepted. */
 int larvanto_fill(larvanto_generator* generator, uint64_t first, uint64_t count,
                   larvanto_text* fields);
-/* Every field a generator knows, whether chosen or not, in their order. */
+/* Every field a generator knows, whether chosen or not, in the order of --fields all; the first
+ * LARVANTO_DEFAULT_FIELD_COUNT are the default fields. */
+#define LARVANTO_DEFAULT_FIELD_COUNT 10
 size_t larvanto_known_field_count(void);
 const char* larvanto_known_field_name(size_t field);
 /* Closes the handle; NULL is nothing to close. */

@@ -2,18 +2,16 @@
 
 #include "generator/italy_person.h"
 #include "generator/person_blocks.h"
-#include "generator/person_fields.h"
 #include "generator/person_maker.h"
 
 #include <cstdint>
-#include <memory>
 
 // The persons of one seed's sequence from any place in it: the block's source is made again only
 // when a range starts elsewhere than where the last one ended.
-template <typename Tables, typename PersonType, typename Writer> class PersonSource {
+template <typename Tables, typename PersonType> class PersonSource {
 public:
     PersonSource(std::uint64_t seed, const Tables& tables)
-        : seed_(seed), tables_(tables), writer_(tables), source_(blockSource(seed, 0)) {}
+        : seed_(seed), tables_(tables), source_(blockSource(seed, 0)) {}
 
     // Moves to person `index`: the next next() makes it.
     void seek(std::uint64_t index) {
@@ -37,14 +35,12 @@ public:
         return person_;
     }
     std::uint64_t position() const { return next_; }
-    void write(const PersonType& person, FieldTexts& out) const { writer_.write(person, out); }
 
 private:
     void make();
 
     std::uint64_t seed_;
     const Tables& tables_;
-    Writer writer_;
     RandomSource source_;
     PersonType person_;
     std::uint64_t block_ = 0;
@@ -52,15 +48,15 @@ private:
     bool started_ = false;
 };
 
-template <> inline void PersonSource<BirthplaceTable, Person, WindowFieldWriter>::make() {
+template <> inline void PersonSource<BirthplaceTable, Person>::make() {
     makePerson(source_, tables_, person_);
     ++next_;
 }
 
-template <> inline void PersonSource<ItalyTables, ItalyPerson, ItalyFieldWriter>::make() {
+template <> inline void PersonSource<ItalyTables, ItalyPerson>::make() {
     makeItalyPerson(source_, tables_, person_);
     ++next_;
 }
 
-using WindowSource = PersonSource<BirthplaceTable, Person, WindowFieldWriter>;
-using ItalySource = PersonSource<ItalyTables, ItalyPerson, ItalyFieldWriter>;
+using WindowSource = PersonSource<BirthplaceTable, Person>;
+using ItalySource = PersonSource<ItalyTables, ItalyPerson>;

@@ -40,7 +40,7 @@ public:
     Generator(std::optional<std::string> population, std::optional<std::string> directory,
               std::uint64_t seed, std::optional<std::string> sex, int bornFrom, int bornTo,
               int ageYoungest, int ageOldest, long abroad, std::optional<std::string> today,
-              bool unique, std::optional<std::string> fields) {
+              bool unique, std::optional<std::string> fields, long defects) {
         larvanto_options options;
         larvanto_options_init(&options);
         options.population = population ? population->c_str() : nullptr;
@@ -55,6 +55,7 @@ public:
         options.today = today ? today->c_str() : nullptr;
         options.unique = unique ? 1 : 0;
         options.fields = fields ? fields->c_str() : nullptr;
+        options.defects = defects;
         larvanto_generator* opened = nullptr;
         int status = 0;
         {
@@ -207,15 +208,16 @@ PYBIND11_MODULE(_larvanto, module) {
     module.attr("version") = larvanto_version();
     module.attr("check_fields") = checkFieldNames();
     module.attr("person_fields") = personFieldNames();
+    module.attr("default_field_count") = LARVANTO_DEFAULT_FIELD_COUNT;
     module.attr("MOST_AT_ONCE") = MostAtOnce;
     py::class_<Generator>(module, "Generator")
         .def(py::init<std::optional<std::string>, std::optional<std::string>, std::uint64_t,
                       std::optional<std::string>, int, int, int, int, long,
-                      std::optional<std::string>, bool, std::optional<std::string>>(),
+                      std::optional<std::string>, bool, std::optional<std::string>, long>(),
              py::arg("population"), py::arg("directory"), py::arg("seed"), py::arg("sex"),
              py::arg("born_from"), py::arg("born_to"), py::arg("age_youngest"),
              py::arg("age_oldest"), py::arg("abroad"), py::arg("today"), py::arg("unique"),
-             py::arg("fields"))
+             py::arg("fields"), py::arg("defects"))
         .def("field_names", &Generator::fieldNames)
         .def("fill", &Generator::fill)
         .def("close", &Generator::close)

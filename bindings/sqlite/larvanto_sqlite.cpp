@@ -1,10 +1,18 @@
 // larvanto_sqlite: liblarvanto in SQL. The table-valued function larvanto_persons(count, seed
-// [, skip [, population]]) gives the command line's persons as rows; larvanto_check(code) gives
-// a code's result word and larvanto_decode(code) its whole check as a JSON object.
+// [, skip [, population [, defects]]]) gives the command line's persons as rows;
+// larvanto_check(code) gives a code's result word and larvanto_decode(code) its whole check as a
+// JSON object.
+//
+// SELECT * gives the default columns, as the command line does without --fields. The other fields
+// (street, ..., passport_expires) and defect are hidden columns, as the arguments are: a query
+// names the ones it wants, and the library is asked for the fields the query uses alone, so that
+// the identity is drawn only for a query that reads one of its fields.
 #include "library/larvanto.h"
 
 #include <sqlite3ext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,16 +23,33 @@ SQLITE_EXTENSION_INIT1
 
 namespace {
 
-// The hidden columns after the person's fields: the function's arguments.
-enum Argument { Count, Seed, Skip, Population, Arguments };
-constexpr const char* ArgumentNames[] = {"count", "seed", "skip", "population"};
+// The function's arguments, as hidden columns.
+enum Argument { Count, Seed, Skip, Population, Defects, Arguments };
+constexpr const char* ArgumentNames[] = {"count", "seed", "skip", "population", "defects"};
+
+// The columns: the default fields, the arguments, then the other fields and the defect, all but
+// the first hidden. The arguments are the first hidden columns, since a table-valued function's
+// arguments go to the hidden columns in their order.
+constexpr int FirstArgument = LARVANTO_DEFAULT_FIELD_COUNT;
+
+// The field of a column, by larvanto_known_field_name (their count for the defect); -1 for an
+// argument's column.
+int fieldOfColumn(int column) {
+    if (column < FirstArgument)
+        return column;
+    return column < FirstArgument + Arguments ? -1 : column - Arguments;
+}
+
+sqlite3_uint64 columnBit(std::size_t field) {
+    const std::size_t column = field < FirstArgument ? field : field + Arguments;
+    return sqlite3_uint64{1} << std::min<std::size_t>(column, 63);
+}
 
 // Persons are filled this many at a time.
 constexpr std::uint64_t Chunk = 4096;
 
 struct PersonsTable {
     sqlite3_vtab base{};
-    std::size_t fields = 0;
 };
 
 struct PersonsCursor {
@@ -38,6 +63,10 @@ struct PersonsCursor {
     std::vector<larvanto_text> texts;
     sqlite3_int64 arguments[Arguments] = {};
     std::string population;
+    double defects = 0;
+    bool hasDefects = false;
+    std::vector<int> recordField; // by column of a field: its place in the records, or -1
+    std::size_t recordFields = 0;
 };
 
 int fail(sqlite3_vtab* table, const std::string& message) {
@@ -48,16 +77,20 @@ int fail(sqlite3_vtab* table, const std::string& message) {
 
 int personsConnect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**) {
     std::string schema = "CREATE TABLE x(";
-    for (std::size_t i = 0; i < larvanto_known_field_count(); ++i)
-        schema += std::string(larvanto_known_field_name(i)) + " TEXT, ";
-    for (int i = 0; i < Arguments; ++i)
-        schema += std::string(ArgumentNames[i]) + " HIDDEN" + (i + 1 < Arguments ? ", " : ")");
+    for (std::size_t i = 0; i < larvanto_known_field_count(); ++i) {
+        if (i == FirstArgument) {
+            for (const char* argument : ArgumentNames)
+                schema += std::string(argument) + " HIDDEN, ";
+        }
+        schema += std::string(larvanto_known_field_name(i)) +
+                  (i < FirstArgument ? " TEXT, " : " TEXT HIDDEN, ");
+    }
+    schema += "defect TEXT HIDDEN)";
     if (const int status = sqlite3_declare_vtab(db, schema.c_str()))
         return status;
     auto* table = new (std::nothrow) PersonsTable;
     if (!table)
         return SQLITE_NOMEM;
-    table->fields = larvanto_known_field_count();
     *out = &table->base;
     return SQLITE_OK;
 }
@@ -70,12 +103,11 @@ int personsDisconnect(sqlite3_vtab* table) {
 // The arguments are equality constraints on the hidden columns, handed to xFilter in the order
 // of Argument; idxNum tells which are there. Without count and seed there is no plan.
 int personsBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
-    const int firstArgument = static_cast<int>(reinterpret_cast<PersonsTable*>(vtab)->fields);
-    int at[Arguments] = {-1, -1, -1, -1};
+    int at[Arguments] = {-1, -1, -1, -1, -1};
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& constraint = info->aConstraint[i];
-        const int argument = constraint.iColumn - firstArgument;
-        if (argument < 0 || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ)
+        const int argument = constraint.iColumn - FirstArgument;
+        if (fieldOfColumn(constraint.iColumn) >= 0 || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ)
             continue;
         if (!constraint.usable)
             return SQLITE_CONSTRAINT;
@@ -93,6 +125,16 @@ int personsBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         mask |= 1 << argument;
     }
     info->idxNum = mask;
+    // The person's fields the query reads, by name, for xFilter to ask the library for.
+    std::string used;
+    for (std::size_t i = 0; i < larvanto_known_field_count(); ++i) {
+        if (info->colUsed & columnBit(i))
+            used += (used.empty() ? "" : ",") + std::string(larvanto_known_field_name(i));
+    }
+    info->idxStr = sqlite3_mprintf("%s", used.empty() ? "tax_code" : used.c_str());
+    if (!info->idxStr)
+        return SQLITE_NOMEM;
+    info->needToFreeIdxStr = 1;
     info->estimatedCost = 1000;
     return SQLITE_OK;
 }
@@ -138,13 +180,31 @@ bool wholeArgument(sqlite3_vtab* table, sqlite3_value* value, const char* name,
     return true;
 }
 
-int personsFilter(sqlite3_vtab_cursor* base, int mask, const char*, int argc,
+// The place of each column's field in records of the fields named, in the order of the columns,
+// with the defect last when there are defects.
+void mapColumns(PersonsCursor& cursor, const std::string& names) {
+    const std::size_t known = larvanto_known_field_count();
+    cursor.recordField.assign(known + 1, -1);
+    int next = 0;
+    for (std::size_t i = 0; i < known; ++i) {
+        const std::string name = larvanto_known_field_name(i);
+        const std::string listed = "," + names + ",";
+        if (listed.find("," + name + ",") != std::string::npos)
+            cursor.recordField[i] = next++;
+    }
+    if (cursor.hasDefects)
+        cursor.recordField[known] = next++;
+    cursor.recordFields = static_cast<std::size_t>(next);
+}
+
+int personsFilter(sqlite3_vtab_cursor* base, int mask, const char* usedFields, int argc,
                   sqlite3_value** argv) {
     auto* cursor = reinterpret_cast<PersonsCursor*>(base);
     sqlite3_vtab* table = base->pVtab;
     larvanto_close(cursor->generator);
     cursor->generator = nullptr;
     cursor->row = cursor->count = cursor->chunkRows = 0;
+    cursor->hasDefects = false;
     larvanto_options options;
     larvanto_options_init(&options);
     std::uint64_t values[Arguments] = {};
@@ -160,6 +220,17 @@ int personsFilter(sqlite3_vtab_cursor* base, int mask, const char*, int argc,
             population = reinterpret_cast<const char*>(sqlite3_value_text(value));
             continue;
         }
+        if (argument == Defects) {
+            const int type = sqlite3_value_type(value);
+            const double percent = sqlite3_value_double(value);
+            if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || !(percent >= 0) ||
+                percent > 100)
+                return fail(table, "defects must be a percent from 0 to 100");
+            cursor->defects = percent;
+            cursor->hasDefects = true;
+            options.defects = std::lround(percent * 10'000);
+            continue;
+        }
         sqlite3_int64 whole = 0;
         if (!wholeArgument(table, value, ArgumentNames[argument], whole))
             return SQLITE_ERROR;
@@ -167,9 +238,12 @@ int personsFilter(sqlite3_vtab_cursor* base, int mask, const char*, int argc,
     }
     options.seed = values[Seed];
     options.population = population.empty() ? nullptr : population.c_str();
-    // Ages and births counted to the day LARVANTO_TODAY gives, as the checks are.
-    if (population == "italy")
-        options.today = std::getenv("LARVANTO_TODAY");
+    // Ages, births, documents and defects counted to the day LARVANTO_TODAY gives, as the checks
+    // are.
+    options.today = std::getenv("LARVANTO_TODAY");
+    const std::string fields = usedFields ? usedFields : "tax_code";
+    options.fields = fields.c_str();
+    mapColumns(*cursor, fields);
     const int status = larvanto_open(&options, &cursor->generator);
     if (status != LARVANTO_OK) {
         const std::string message =
@@ -200,18 +274,26 @@ int personsEof(sqlite3_vtab_cursor* base) {
 
 int personsColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int column) {
     auto* cursor = reinterpret_cast<PersonsCursor*>(base);
-    const auto fields = static_cast<int>(larvanto_field_count(cursor->generator));
-    if (column >= fields) {
-        const int argument = column - fields;
+    if (fieldOfColumn(column) < 0) {
+        const int argument = column - FirstArgument;
         if (argument == Population)
             sqlite3_result_text(context, cursor->population.c_str(), -1, SQLITE_TRANSIENT);
+        else if (argument == Defects && cursor->hasDefects)
+            sqlite3_result_double(context, cursor->defects);
+        else if (argument == Defects)
+            sqlite3_result_null(context);
         else
             sqlite3_result_int64(context, cursor->arguments[argument]);
         return SQLITE_OK;
     }
+    const int field = cursor->recordField[static_cast<std::size_t>(fieldOfColumn(column))];
+    if (field < 0) {
+        sqlite3_result_null(context);
+        return SQLITE_OK;
+    }
     const larvanto_text& text =
-        cursor->texts[(cursor->row - cursor->chunkStart) * static_cast<std::size_t>(fields) +
-                      static_cast<std::size_t>(column)];
+        cursor->texts[(cursor->row - cursor->chunkStart) * cursor->recordFields +
+                      static_cast<std::size_t>(field)];
     sqlite3_result_text(context, text.data, static_cast<int>(text.size), SQLITE_TRANSIENT);
     return SQLITE_OK;
 }

@@ -1,5 +1,5 @@
-#include "generator/birthplace_source.h"
 #include "core/date_value.h"
+#include "generator/birthplace_source.h"
 #include "places_list.h"
 #include "ui/fore_color.h"
 #include "ui/frmMain.h"

@@ -1,8 +1,8 @@
-#include "generator/birthplace_source.h"
-#include "directory/check_places.h"
-#include "check/code_check.h"
 #include "bulk/person_format.h"
 #include "bulk/person_stream.h"
+#include "check/code_check.h"
+#include "directory/check_places.h"
+#include "generator/birthplace_source.h"
 
 #include <benchmark/benchmark.h>
 

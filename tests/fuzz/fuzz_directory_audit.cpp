@@ -1,8 +1,8 @@
 #include "fuzz_input.h"
 
-#include "generator/birthplace_source.h"
 #include "directory/directory_audit.h"
 #include "directory/prefix_completion.h"
+#include "generator/birthplace_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             ++hits;
-            FUZZ_CHECK(larvanto::beginsWithTyped(record->name,
-                                                 BirthplaceTable::typedText(first, second)));
+            FUZZ_CHECK(
+                larvanto::beginsWithTyped(record->name, BirthplaceTable::typedText(first, second)));
             CheckField(record->name, maxBytes);
             CheckField(record->province, maxBytes);
             CheckField(record->code, maxBytes);

@@ -1,6 +1,8 @@
 /* Writes what liblarvanto gives as the command line's tsv, to be compared with it byte for byte:
  *   dump_persons persons POPULATION SEED SKIP COUNT [CHUNK]   the persons, in fills of CHUNK
  *   dump_persons check                                        a check of each line of stdin
+ * DUMP_UNIQUE set: unique; DUMP_FIELDS: the fields; DUMP_DEFECTS: the share of defects in
+ * millionths; LARVANTO_TODAY: the day.
  * Written against the installed header alone, in C99. */
 #include "library/larvanto.h"
 
@@ -19,8 +21,11 @@ static int persons(char** argv, int argc) {
     options.population = argv[2];
     options.seed = strtoull(argv[3], NULL, 10);
     options.unique = getenv("DUMP_UNIQUE") != NULL;
-    if (strcmp(argv[2], "italy") == 0)
-        options.today = getenv("LARVANTO_TODAY");
+    options.today = getenv("LARVANTO_TODAY");
+    const char* names = getenv("DUMP_FIELDS");
+    options.fields = names && *names ? names : NULL;
+    if (getenv("DUMP_DEFECTS"))
+        options.defects = strtol(getenv("DUMP_DEFECTS"), NULL, 10);
     const uint64_t skip = strtoull(argv[4], NULL, 10);
     const uint64_t count = strtoull(argv[5], NULL, 10);
     const uint64_t chunk = argc > 6 ? strtoull(argv[6], NULL, 10) : 1000;

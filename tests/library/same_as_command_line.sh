@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The library's persons and checks are the command line's, byte for byte: both populations, two
-# seeds, a skip that starts inside a block, fills of sizes that cross the blocks, and --unique.
+# seeds, a skip that starts inside a block, fills of sizes that cross the blocks, and --unique;
+# every field of --fields all, and --defects with and without --unique.
 # usage: same_as_command_line.sh PROGRAM DUMP
 set -euo pipefail
 program=$1 dump=$2
@@ -27,6 +28,23 @@ for population in window italy; do
     "$program" --population "$population" --seed 3 --skip 100 --count 20000 --unique \
         --format tsv --no-header >"$work/program"
     compare "$population --unique" "$work/library" "$work/program"
+    for case in "3 0 6000 1000" "42 4090 6000 777"; do
+        read -r seed skip count chunk <<<"$case"
+        DUMP_FIELDS=all "$dump" persons "$population" "$seed" "$skip" "$count" "$chunk" \
+            >"$work/library"
+        "$program" --population "$population" --seed "$seed" --skip "$skip" --count "$count" \
+            --fields all --format tsv --no-header >"$work/program"
+        compare "$population --fields all seed $seed skip $skip" "$work/library" "$work/program"
+        DUMP_DEFECTS=125000 "$dump" persons "$population" "$seed" "$skip" "$count" "$chunk" \
+            >"$work/library"
+        "$program" --population "$population" --seed "$seed" --skip "$skip" --count "$count" \
+            --defects 12.5 --format tsv --no-header >"$work/program"
+        compare "$population --defects seed $seed skip $skip" "$work/library" "$work/program"
+    done
+    DUMP_UNIQUE=1 DUMP_DEFECTS=50000 "$dump" persons "$population" 3 100 20000 5000 >"$work/library"
+    "$program" --population "$population" --seed 3 --skip 100 --count 20000 --unique --defects 5 \
+        --format tsv --no-header >"$work/program"
+    compare "$population --unique --defects" "$work/library" "$work/program"
 done
 {
     "$program" --population italy --seed 5 --count 3000 --format tsv --no-header | cut -f10

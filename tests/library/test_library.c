@@ -42,6 +42,21 @@ static void badOptions(void) {
     options.fields = "";
     expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "fields");
     larvanto_options_init(&options);
+    options.fields = "iban,pec,iban";
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "'iban' is given twice");
+    larvanto_options_init(&options);
+    options.fields = "iban,,pec";
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "empty field name");
+    larvanto_options_init(&options);
+    options.fields = "all,iban";
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "unknown field 'all'");
+    larvanto_options_init(&options);
+    options.defects = 1000001;
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "defects");
+    larvanto_options_init(&options);
+    options.defects = -2;
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "defects");
+    larvanto_options_init(&options);
     options.sex = "F";
     expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "italy");
     larvanto_options_init(&options);
@@ -115,6 +130,32 @@ static void chosenFields(void) {
     larvanto_close(generator);
 }
 
+/* All the fields, the defect last; and options set up by a program of version 1, which knew no
+ * defects and so read none. */
+static void allFieldsAndDefects(void) {
+    larvanto_options options;
+    larvanto_options_init(&options);
+    options.fields = "all";
+    options.defects = 1000000;
+    options.today = "2027-01-04";
+    larvanto_generator* generator = NULL;
+    EXPECT(larvanto_open(&options, &generator) == LARVANTO_OK);
+    const size_t fields = larvanto_field_count(generator);
+    EXPECT(fields == larvanto_known_field_count() + 1);
+    EXPECT(strcmp(larvanto_field_name(generator, fields - 1), "defect") == 0);
+    EXPECT(strcmp(larvanto_field_name(generator, LARVANTO_DEFAULT_FIELD_COUNT), "street") == 0);
+    larvanto_text texts[64];
+    EXPECT(fields <= 64 && larvanto_fill(generator, 0, 1, texts) == LARVANTO_OK);
+    EXPECT(texts[fields - 1].size > 0); /* every row has a defect */
+    larvanto_close(generator);
+    larvanto_options_init(&options);
+    options.version = 1;
+    options.defects = 12345678; /* past a version 1 struct: never read */
+    EXPECT(larvanto_open(&options, &generator) == LARVANTO_OK);
+    EXPECT(larvanto_field_count(generator) == LARVANTO_DEFAULT_FIELD_COUNT);
+    larvanto_close(generator);
+}
+
 static void checks(void) {
     larvanto_checker* checker = NULL;
     EXPECT(larvanto_checker_open(NULL, "2027-13-01", 0, &checker) == LARVANTO_ERROR_ARGUMENT);
@@ -173,6 +214,7 @@ int main(void) {
     badOptions();
     badFills();
     chosenFields();
+    allFieldsAndDefects();
     checks();
     threads();
     if (failures == 0)

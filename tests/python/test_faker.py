@@ -24,16 +24,17 @@ def test_the_same_seed_gives_the_same_persons():
 def test_a_person_is_a_valid_record_of_larvanto():
     fake = faker(1)
     person = fake.person()
-    assert isinstance(person, larvanto.Person)
+    assert person._fields == larvanto.ALL_FIELDS
     assert larvanto.check(person.tax_code).result == "valid"
-    assert fake.larvanto_profile().keys() == set(larvanto.FIELDS)
+    assert fake.larvanto_profile().keys() == set(larvanto.ALL_FIELDS)
 
 
 def test_each_field_is_a_method():
     fake = faker(7)
-    for field in larvanto.FIELDS:
+    for field in larvanto.ALL_FIELDS:
         assert isinstance(getattr(fake, "larvanto_" + field)(), str)
     assert len(fake.larvanto_birth_date()) == 10
+    assert fake.larvanto_iban().startswith("IT") and len(fake.larvanto_iban()) == 27
 
 
 def test_fakers_own_methods_stay():

@@ -27,6 +27,31 @@ def test_persons_are_the_command_lines(population, seed, skip, count):
     assert "".join(made) == rows
 
 
+# Every field of --fields all, and the defects' last field, for two seeds and a skip inside a
+# block: the identity's fields follow the person's number, and a defect row shows its place.
+@pytest.mark.parametrize("population", ["window", "italy"])
+@pytest.mark.parametrize("seed,skip", [(3, 0), (42, 4090)])
+@pytest.mark.parametrize("option,choice", [(("--fields", "all"), {"fields": "all"}),
+                                           (("--defects", "12.5"), {"defects": 12.5})],
+                         ids=["fields all", "defects"])
+def test_fields_and_defects_are_the_command_lines(population, seed, skip, option, choice):
+    rows = command_line("--population", population, "--seed", str(seed), "--skip", str(skip),
+                        "--count", "6000", *option, "--format", "tsv", "--no-header")
+    made = larvanto.persons(6000, seed=seed, skip=skip, population=population, today=TODAY,
+                            **choice)
+    assert "".join("\t".join(p) + "\n" for p in made) == rows
+
+
+def test_chosen_fields_are_named_and_defects_come_last():
+    generator = larvanto.Generator(5, fields="iban,tax_code", defects=100, today=TODAY)
+    assert generator.fields == ("iban", "tax_code", "defect")
+    person = generator.fill(0, 1)[0]
+    assert person.iban.startswith("IT") and person.defect != ""
+    everything = larvanto.Generator(5, fields="all", today=TODAY)
+    assert everything.fields == larvanto.ALL_FIELDS
+    assert larvanto.ALL_FIELDS[:len(larvanto.FIELDS)] == larvanto.FIELDS
+
+
 def test_unique_and_italy_choices_are_the_command_lines():
     rows = command_line("--population", "italy", "--seed", "8", "--count", "3000", "--sex", "F",
                         "--born", "1950-1960", "--abroad", "7.25", "--unique", "--format", "tsv",
@@ -74,6 +99,12 @@ BAD = [
     ("unknown option", lambda: larvanto.persons(1, colour="red"), TypeError, "colour"),
     ("unknown field", lambda: larvanto.persons(1, fields=["shoe_size"]), ValueError, "shoe_size"),
     ("no field", lambda: larvanto.persons(1, fields=[]), ValueError, "fields"),
+    ("unknown field among all's", lambda: larvanto.persons(1, fields="iban,ibna"), ValueError,
+     "ibna"),
+    ("field twice", lambda: larvanto.persons(1, fields=["pec", "pec"]), ValueError, "twice"),
+    ("empty field name", lambda: larvanto.persons(1, fields="pec,,iban"), ValueError, "empty"),
+    ("defects over 100", lambda: larvanto.persons(1, defects=100.5), ValueError, "defects"),
+    ("defects a str", lambda: larvanto.persons(1, defects="10"), TypeError, "defects"),
     ("sex of window", lambda: larvanto.persons(1, sex="F"), ValueError, "italy"),
     ("bad sex", lambda: larvanto.persons(1, population="italy", sex="X"), ValueError, "sex"),
     ("born backwards", lambda: larvanto.persons(1, population="italy", born=(2000, 1990)),

@@ -22,6 +22,27 @@ for case in "window 42 0 5000" "window 7 4000 5000" "italy 42 0 5000" "italy 7 4
     cmp -s "$work/sql" "$work/program" || fail "rows of $case: $(cmp "$work/sql" "$work/program")"
 done
 
+# The hidden columns: every field of --fields all named in a query, and the defect of each row with
+# the argument defects, for two seeds and a skip inside a block.
+all=$("$program" --count 1 --fields all --format csv | head -1)
+for case in "window 3 0" "window 42 4090" "italy 3 0" "italy 42 4090"; do
+    read -r population seed skip <<<"$case"
+    shell ".mode tabs" "SELECT $all FROM larvanto_persons(3000, $seed, $skip, '$population')" >"$work/sql"
+    "$program" --population "$population" --seed "$seed" --skip "$skip" --count 3000 \
+        --fields all --format tsv --no-header >"$work/program"
+    cmp -s "$work/sql" "$work/program" || fail "--fields all of $case: $(cmp "$work/sql" "$work/program")"
+    shell ".mode tabs" "SELECT *, defect FROM larvanto_persons(3000, $seed, $skip, '$population', 12.5)" \
+        >"$work/sql"
+    "$program" --population "$population" --seed "$seed" --skip "$skip" --count 3000 \
+        --defects 12.5 --format tsv --no-header >"$work/program"
+    cmp -s "$work/sql" "$work/program" || fail "--defects of $case: $(cmp "$work/sql" "$work/program")"
+done
+[[ $(shell "SELECT count(*) FROM larvanto_persons(10, 1) WHERE defect IS NULL") == 10 ]] ||
+    fail "defect without defects is NULL"
+[[ $(shell "SELECT iban, pec FROM larvanto_persons(1, 9)") == \
+    $("$program" --seed 9 --count 1 --fields iban,pec --format csv --no-header | tr -d '\r' | tr , '|') ]] ||
+    fail "two hidden fields alone"
+
 # Named arguments, as hidden columns, and the rowid as the person's place in the sequence.
 got=$(shell "SELECT rowid, tax_code FROM larvanto_persons WHERE count = 2 AND seed = 42 AND skip = 10")
 want=$("$program" --seed 42 --skip 10 --count 2 --format tsv --no-header | cut -f10 |
@@ -60,6 +81,9 @@ SELECT * FROM larvanto_persons(10)|needs a count and a seed
 SELECT * FROM larvanto_persons|needs a count and a seed
 SELECT * FROM larvanto_persons(1, 1, 0, 'moon')|population
 SELECT * FROM larvanto_persons(1, 1, 0, 3)|population must be text
+SELECT * FROM larvanto_persons(1, 1, 0, 'window', 101)|defects must be a percent
+SELECT * FROM larvanto_persons(1, 1, 0, 'window', 'ten')|defects must be a percent
+SELECT shoe_size FROM larvanto_persons(1, 1)|no such column: shoe_size
 SELECT larvanto_check(3)|must be text or a blob
 SELECT larvanto_decode(1.5)|must be text or a blob
 SELECT larvanto_check()|wrong number of arguments

@@ -16,8 +16,8 @@ import os
 
 from . import _larvanto
 
-__all__ = ["persons", "check", "Generator", "Person", "Check", "FIELDS", "CHECK_FIELDS",
-           "version"]
+__all__ = ["persons", "check", "Generator", "Person", "Check", "FIELDS", "ALL_FIELDS",
+           "CHECK_FIELDS", "version"]
 
 version = _larvanto.version
 CHECK_FIELDS = tuple(_larvanto.check_fields)
@@ -65,19 +65,32 @@ def _pair(name, value, what, unset):
     return first, last
 
 
+def _percent(name, value):
+    """A percent from 0 to 100 in millionths, as the command line reads it."""
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+    if not 0 <= value <= 100:
+        raise ValueError(f"{name} must be a percent from 0 to 100, not {value}")
+    return round(value * 10_000)
+
+
 class Generator:
     """A seed's sequence of persons, with the command line's choices.
 
     population: "window" (the default) or "italy"; for italy, sex ("M" or "F"), born (a pair of
     years, first and last), age (a pair of ages on today's date, youngest and oldest), abroad (the
-    percent born abroad, 0 to 100, as --abroad) and today ("YYYY-MM-DD", the local date by
-    default). unique: no tax code twice
-    among the persons made, in their order. fields: the names of the record's fields, in order
-    (FIELDS by default). directory: the directory file (the installed one by default).
+    percent born abroad, 0 to 100, as --abroad). today ("YYYY-MM-DD", the local date by default):
+    the day of ages, births, documents and defects. unique: no tax code twice among the persons
+    made, in their order. fields: the names of the record's fields, in order, as --fields takes
+    them (a list, or a str with commas), or "all" for ALL_FIELDS (FIELDS by default). defects: the
+    percent of records whose code carries one defect, 0 to 100, as --defects; the records then
+    end in the field defect, the defect's word ("" on the others). directory: the directory file
+    (the installed one by default).
     """
 
     def __init__(self, seed=None, *, population=None, sex=None, born=None, age=None,
-                 abroad=None, today=None, unique=False, fields=None, directory=None):
+                 abroad=None, today=None, unique=False, fields=None, defects=None,
+                 directory=None):
         if seed is None:
             seed = int.from_bytes(os.urandom(8), "little")
         self.seed = _whole("seed", seed)
@@ -86,11 +99,8 @@ class Generator:
         if abroad is None:
             share = -1
         else:
-            if isinstance(abroad, bool) or not isinstance(abroad, (int, float)):
-                raise TypeError(f"abroad must be a number, not {type(abroad).__name__}")
-            if not 0 <= abroad <= 100:
-                raise ValueError(f"abroad must be a percent from 0 to 100, not {abroad}")
-            share = round(abroad * 10_000)
+            share = _percent("abroad", abroad)
+        defect_share = -1 if defects is None else _percent("defects", defects)
         if not isinstance(unique, bool):
             raise TypeError(f"unique must be a bool, not {type(unique).__name__}")
         if fields is not None:
@@ -103,7 +113,7 @@ class Generator:
             _text("population", population), _text("directory", directory), self.seed,
             _text("sex", sex), born_from, born_to, youngest, oldest, share,
             _text("today", today), unique,
-            ",".join(fields) if fields is not None else None)
+            ",".join(fields) if fields is not None else None, defect_share)
         self.fields = tuple(self._generator.field_names())
         self.record_type = _record_type(self.fields)
         self._next = 0
@@ -151,7 +161,8 @@ def persons(count, seed=None, skip=0, **options):
     """An iterator of count persons: those of `larvanto --count COUNT --seed SEED --skip SKIP`.
 
     The options are Generator's. Each person is a namedtuple whose fields are named as the
-    command line's columns (surname, given_name, birth_date, ..., tax_code).
+    command line's columns (surname, given_name, birth_date, ..., tax_code; fields="all" or a
+    list of names for others: iban, email, id_card_number, ...).
     """
     count, skip = _whole("count", count), _whole("skip", skip)
     return Generator(seed, **options).persons(count, skip)
@@ -189,5 +200,8 @@ def _check_one(checker, code):
     return checker.check(code, Check)
 
 
-FIELDS = tuple(_larvanto.person_fields)
+ALL_FIELDS = tuple(_larvanto.person_fields)
+"""Every field a person has, in the order of --fields all."""
+FIELDS = ALL_FIELDS[:_larvanto.default_field_count]
+"""The fields of a record by default: the command line's default columns."""
 Person = _record_type(FIELDS)

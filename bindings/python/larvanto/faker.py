@@ -10,8 +10,9 @@
 
 Each call draws from Faker's own random source, so seed_instance (or Faker.seed) makes the
 persons reproducible, and each call gives another person: the first person of a block of the
-sequence of seed 0, the block drawn from Faker's random. The fields are methods named
-larvanto_<field> (larvanto_surname, larvanto_birth_date, ...), beside Faker's own.
+sequence of seed 0, the block drawn from Faker's random. Every field of --fields all is a method
+named larvanto_<field> (larvanto_surname, larvanto_birth_date, larvanto_iban, ...), beside
+Faker's own.
 """
 import threading
 
@@ -30,7 +31,7 @@ _generators = {}
 def _generator(population):
     with _lock:
         if population not in _generators:
-            _generators[population] = larvanto.Generator(0, population=population)
+            _generators[population] = larvanto.Generator(0, population=population, fields="all")
         return _generators[population]
 
 
@@ -40,7 +41,7 @@ class Provider(BaseProvider):
     population = "italy"
 
     def person(self):
-        """One person, a larvanto.Person: surname, given_name, birth_date, ..., tax_code."""
+        """One person, a record of every field: surname, given_name, ..., tax_code, street, ..."""
         block = self.generator.random.randrange(_BLOCKS)
         generator = _generator(self.population)
         with _lock:
@@ -64,5 +65,5 @@ def _field_method(field):
     return method
 
 
-for _field in larvanto.FIELDS:
+for _field in larvanto.ALL_FIELDS:
     setattr(Provider, "larvanto_" + _field, _field_method(_field))
