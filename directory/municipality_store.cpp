@@ -299,6 +299,12 @@ void MunicipalityStore::setLockWait(std::chrono::milliseconds wait) {
     }
 }
 
+void MunicipalityStore::setPageCacheKib(int kib) {
+    if (isOpen()) {
+        (void)check(connection_.get(), "PRAGMA cache_size = -" + std::to_string(kib));
+    }
+}
+
 void MunicipalityStore::endReadTransaction() const {
     if (isOpen() && !sqlite3_get_autocommit(connection_.get())) {
         (void)check(connection_.get(), "COMMIT");

@@ -78,6 +78,11 @@ public:
     // writer has locked; its cursors too. Harmless when closed.
     void setLockWait(std::chrono::milliseconds wait);
 
+    // Keeps at most kib KiB of the file's pages in memory, reusing them, where SQLite would take up
+    // to 2 MiB of fresh memory: for a reader that passes over whole tables once. Harmless when
+    // closed.
+    void setPageCacheKib(int kib);
+
     bool isOpen() const { return connection_ != nullptr; }
     // Harmless when closed. Open cursors keep the connection alive and go on working until they
     // are closed themselves.

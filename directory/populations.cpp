@@ -117,8 +117,8 @@ std::optional<std::uint32_t> Populations::of(std::string_view code) const {
     return found->population;
 }
 
-StoreResult<std::vector<Populations::TodaysName>>
-Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
+StoreResult<void> Populations::eachTodaysName(const MunicipalityStore& store, const Limits& limits,
+                                              const TodaysNameTaker& take) {
     sqlite3* db = store.connection_.get();
     if (!db)
         return StoreError{SQLITE_MISUSE, "database is not open"};
@@ -127,9 +127,6 @@ Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
         return found.error();
     if (!found.value())
         return unfit("the directory has no table Comuni");
-    std::vector<TodaysName> names;
-    // Room for a table the size of the shipped one, which is only taken as it is written.
-    names.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
     auto read = scan(
         db,
         {"SELECT COMU_COD, COMU_DESCR FROM Comuni LIMIT ?1", "table Comuni", "row", "rows", true},
@@ -142,8 +139,20 @@ Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
                 if (const auto fault = textFault(field.type, field.text, limits.maxFieldBytes))
                     return (column == 0 ? "COMU_COD" : "COMU_DESCR") + *fault;
             }
-            names.push_back({std::string(texts[0]), std::string(texts[1])});
+            take(texts[0], texts[1]);
             return std::nullopt;
+        });
+    if (!read)
+        return read.error();
+    return {};
+}
+
+StoreResult<std::vector<Populations::TodaysName>>
+Populations::todaysNames(const MunicipalityStore& store, const Limits& limits) {
+    std::vector<TodaysName> names;
+    auto read =
+        eachTodaysName(store, limits, [&names](std::string_view code, std::string_view name) {
+            names.push_back({std::string(code), std::string(name)});
         });
     if (!read)
         return read.error();

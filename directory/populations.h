@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ public:
     static StoreResult<std::vector<TodaysName>> todaysNames(const MunicipalityStore& store) {
         return todaysNames(store, Limits{});
     }
+
+    // The same row by row, each field checked as todaysNames checks it, without keeping the table:
+    // the texts given to take are valid only during the call.
+    using TodaysNameTaker = std::function<void(std::string_view code, std::string_view name)>;
+    static StoreResult<void> eachTodaysName(const MunicipalityStore& store, const Limits& limits,
+                                            const TodaysNameTaker& take);
 
     std::optional<std::uint32_t> of(std::string_view code) const;
     // The middle figure; of an even number of them, the mean of the two middle ones, rounded down.

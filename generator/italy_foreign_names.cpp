@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <span>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -49,15 +50,40 @@ private:
     std::unordered_map<std::string_view, std::size_t> index_;
 };
 
-ForeignNames::Draw drawOf(const std::map<std::uint32_t, std::uint32_t>& weights,
-                          const std::string& state, const char* what) {
-    if (weights.empty())
+// One line's weight for a name in one of a state's four lists. A later line for the same name of
+// the same list takes the place of an earlier one.
+struct Entry {
+    std::uint32_t state; // the code's four bytes, ordered as the codes are
+    std::uint32_t list;  // 0 women's names, 1 men's, 2 surnames of women, 3 of men
+    std::uint32_t index; // into the list's names
+    std::uint32_t line;
+    std::uint32_t weight;
+};
+
+std::uint32_t packedState(std::string_view code) {
+    std::uint32_t key = 0;
+    for (const char c : code)
+        key = (key << 8) | static_cast<unsigned char>(c);
+    return key;
+}
+
+std::string stateCode(std::uint32_t key) {
+    return {static_cast<char>(key >> 24), static_cast<char>(key >> 16), static_cast<char>(key >> 8),
+            static_cast<char>(key)};
+}
+
+// The draw of entries, one state's list in the order of index with one entry per index.
+ForeignNames::Draw drawOf(std::span<const Entry> entries, const std::string& state,
+                          const char* what) {
+    if (entries.empty())
         throw std::runtime_error(std::string(File) + ": " + state + " has no " + what);
     ForeignNames::Draw draw;
     std::vector<std::uint32_t> of;
-    for (const auto& [index, weight] : weights) {
-        draw.names.push_back(index);
-        of.push_back(weight);
+    draw.names.reserve(entries.size());
+    of.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        draw.names.push_back(entry.index);
+        of.push_back(entry.weight);
     }
     draw.draw = AliasTable(of);
     return draw;
@@ -72,10 +98,9 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
     const auto lines = split(list, '\n');
     if (lines.front() != "state\tkind\tsex\tname\tweight")
         refuse(1, "the header is not state, kind, sex, name, weight");
-    struct Weights {
-        std::map<std::uint32_t, std::uint32_t> female, male, surnamesOfWomen, surnamesOfMen;
-    };
-    std::map<std::string, Weights> states;
+    // Every line's entries, put in order afterwards: a few thousand small maps would cost more.
+    std::vector<Entry> entries;
+    entries.reserve(2 * lines.size());
     // The most names each list can gain, for the finders' room; lines of other forms are refused
     // below.
     std::size_t givenFemale = 0, givenMale = 0, surnameLines = 0;
@@ -103,25 +128,57 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
         }
         if (weight == 0)
             refuse(i + 1, "a weight of 0 or none");
-        Weights& state = states[std::string(f[0])];
+        const std::uint32_t state = packedState(f[0]);
+        const auto line = static_cast<std::uint32_t>(i);
         if (f[1] == "given" && (f[2] == "F" || f[2] == "M")) {
             Finder& finder = f[2] == "F" ? female : male;
-            (f[2] == "F" ? state.female : state.male)[finder.at(f[3], i + 1)] = weight;
+            entries.push_back({state, f[2] == "F" ? 0U : 1U, finder.at(f[3], i + 1), line, weight});
         } else if (f[1] == "surname" && (f[2] == "F" || f[2] == "M" || f[2] == "*")) {
             const std::uint32_t at = surnames.at(f[3], i + 1);
             if (f[2] != "M")
-                state.surnamesOfWomen[at] = weight;
+                entries.push_back({state, 2, at, line, weight});
             if (f[2] != "F")
-                state.surnamesOfMen[at] = weight;
+                entries.push_back({state, 3, at, line, weight});
         } else {
             refuse(i + 1, "not a given name of sex F or M, or a surname of sex F, M or *");
         }
     }
+    const auto order = [](const Entry& a, const Entry& b) {
+        return std::tie(a.state, a.list, a.index, a.line) <
+               std::tie(b.state, b.list, b.index, b.line);
+    };
+    std::sort(entries.begin(), entries.end(), order);
+    // The last line of each name in each list stands.
+    const auto sameName = [](const Entry& a, const Entry& b) {
+        return a.state == b.state && a.list == b.list && a.index == b.index;
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && sameName(entries[i], entries[i + 1]))
+            continue;
+        entries[kept++] = entries[i];
+    }
+    entries.resize(kept);
     names.foreign.clear();
-    for (const auto& [code, w] : states) {
-        names.foreign.push_back({code, drawOf(w.female, code, "women's names"),
-                                 drawOf(w.male, code, "men's names"),
-                                 drawOf(w.surnamesOfWomen, code, "surnames"),
-                                 drawOf(w.surnamesOfMen, code, "surnames")});
+    constexpr std::array<const char*, 4> what = {"women's names", "men's names", "surnames",
+                                                 "surnames"};
+    for (auto first = entries.begin(); first != entries.end();) {
+        const std::uint32_t state = first->state;
+        const auto last = std::find_if(first, entries.end(),
+                                       [state](const Entry& e) { return e.state != state; });
+        const std::string code = stateCode(state);
+        std::array<ForeignNames::Draw, 4> draws;
+        auto from = first;
+        for (std::uint32_t kind = 0; kind < 4; ++kind) {
+            const auto to =
+                std::find_if(from, last, [kind](const Entry& e) { return e.list != kind; });
+            draws[kind] = drawOf(std::span<const Entry>(entries.data() + (from - entries.begin()),
+                                                        static_cast<std::size_t>(to - from)),
+                                 code, what[kind]);
+            from = to;
+        }
+        names.foreign.push_back({code, std::move(draws[0]), std::move(draws[1]),
+                                 std::move(draws[2]), std::move(draws[3])});
+        first = last;
     }
 }

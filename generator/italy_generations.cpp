@@ -78,11 +78,17 @@ void weighByGeneration(NameList& list, std::string_view newborn, std::string_vie
                        char sex) {
     const std::string newbornWhat =
         sex == 'F' ? "newborn_names_female.tsv" : "newborn_names_male.tsv";
-    std::unordered_map<std::string, std::size_t> index;
+    const auto newbornRows = rows(newborn, "name\tcount", newbornWhat);
+    // The keys are views of the list's own names or of the texts read: the list has room for every
+    // line of both files first, so its names never move while the index lives.
+    list.names.reserve(list.names.size() + newbornRows.size() +
+                       static_cast<std::size_t>(std::count(recent.begin(), recent.end(), '\n')));
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(list.names.capacity());
     for (std::size_t i = 0; i < list.names.size(); ++i)
         index.emplace(list.names[i].utf8, i);
     const auto at = [&](std::string_view text, std::string_view what, std::size_t line) {
-        const auto [found, added] = index.emplace(std::string(text), list.names.size());
+        const auto [found, added] = index.emplace(text, list.names.size());
         if (added)
             list.names.push_back(parseName(text, what, line));
         return found->second;
@@ -96,7 +102,6 @@ void weighByGeneration(NameList& list, std::string_view newborn, std::string_vie
     }
     std::vector<std::pair<std::size_t, double>> of1999;
     double total1999 = 0;
-    const auto newbornRows = rows(newborn, "name\tcount", newbornWhat);
     for (std::size_t i = 0; i < newbornRows.size(); ++i) {
         const double count = positive(newbornRows[i][1], newbornWhat, i + 2);
         of1999.emplace_back(at(newbornRows[i][0], newbornWhat, i + 2), count);

@@ -10,6 +10,7 @@
 #include "generator/text_split.h"
 
 #include <algorithm>
+#include <array>
 
 #include <stdexcept>
 
@@ -73,9 +74,10 @@ std::vector<std::string_view> lines(std::string_view text, std::string_view head
 
 void readList(NameList& list, std::string_view text, std::string_view what) {
     const auto rows = lines(text, "name\tweight", what);
+    list.names.reserve(list.names.size() + rows.size());
+    std::array<std::string_view, 2> fields;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto fields = split(rows[i], '\t');
-        if (fields.size() != 2)
+        if (splitFields(rows[i], '\t', fields) != 2)
             refuse(what, i + 2, "not a name and a weight");
         list.names.push_back(name(fields[0], fields[1], what, i + 2));
     }
@@ -113,9 +115,9 @@ ItalyNames parseItalyNames(std::string_view female, std::string_view male,
     readList(names.surnames, surnames, "surnames.tsv");
     constexpr std::string_view addedName = "names_added.tsv";
     const auto rows = lines(added, "list\tname\tweight\twhy", addedName);
+    std::array<std::string_view, 4> fields;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto fields = split(rows[i], '\t');
-        if (fields.size() != 4)
+        if (splitFields(rows[i], '\t', fields) != 4)
             refuse(addedName, i + 2, "not a list, a name, a weight and a reason");
         NameList* list = fields[0] == "female"     ? &names.female
                          : fields[0] == "male"     ? &names.male

@@ -69,6 +69,8 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
     if (!store)
         return unusable(store.error().description);
+    // Each table is read once from start to end: a few pages, reused, are enough.
+    store.value().setPageCacheKib(64);
     if (auto begun = store.value().beginReadTransaction(); !begun)
         return unusable(begun.error().description);
     // The rows of Places go straight into the places of each kind, which are put in the order of
@@ -95,22 +97,33 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
         return unusable(read.error().description);
     if (!read.value())
         return unusable("it has no table Populations, which --population italy needs");
-    const auto comuni = larvanto::Populations::todaysNames(store.value());
+    // Today's names by code. Only a row whose code is a letter and three digits can name a place
+    // of Places, whose codes all are: the first row of each such code is kept, its name in one
+    // text of them all, and found through a table of every such code, where sorting thousands of
+    // them would take longer than reading them. The other rows are checked and let go.
+    constexpr std::uint32_t Unnamed = UINT32_MAX;
+    std::vector<std::uint32_t> firstNamed(26 * 1000, Unnamed);
+    std::string todaysTexts;
+    std::vector<std::uint32_t> todaysEnds{0};
+    todaysTexts.reserve(1 << 17);
+    todaysEnds.reserve(16384);
+    const auto comuni = larvanto::Populations::eachTodaysName(
+        store.value(), {}, [&](std::string_view code, std::string_view name) {
+            const auto slot = cadastralSlot(code);
+            if (!slot || firstNamed[*slot] != Unnamed)
+                return;
+            firstNamed[*slot] = static_cast<std::uint32_t>(todaysEnds.size() - 1);
+            todaysTexts += name;
+            todaysEnds.push_back(static_cast<std::uint32_t>(todaysTexts.size()));
+        });
     store.value().endReadTransaction();
     if (!comuni)
         return unusable(comuni.error().description);
     const larvanto::Populations& populations = *read.value();
-    // Today's names by code. Only a row whose code is a letter and three digits can name a place
-    // of Places, whose codes all are: those codes are counted into a table of every such code,
-    // where sorting thousands of them would take longer than reading them.
-    const auto& todaysNames = comuni.value();
-    constexpr std::uint32_t Unnamed = UINT32_MAX;
-    std::vector<std::uint32_t> firstNamed(26 * 1000, Unnamed);
-    for (std::uint32_t i = 0; i < todaysNames.size(); ++i) {
-        if (const auto slot = cadastralSlot(todaysNames[i].code);
-            slot && firstNamed[*slot] == Unnamed)
-            firstNamed[*slot] = i;
-    }
+    const auto todaysName = [&](std::uint32_t i) {
+        return std::string_view(todaysTexts)
+            .substr(todaysEnds[i], todaysEnds[i + 1] - todaysEnds[i]);
+    };
 
     const auto byCode = [](const ItalyPlace& a, const ItalyPlace& b) {
         return std::tie(a.code, a.begin) < std::tie(b.code, b.begin);
@@ -131,11 +144,10 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
             // The first row of Comuni with the code names it.
             const auto slot = cadastralSlot(place.code);
             const std::uint32_t today = slot ? firstNamed[*slot] : Unnamed;
-            residences.push_back({today != Unnamed ? todaysNames[today].name : place.name,
+            residences.push_back({today != Unnamed ? std::string(todaysName(today)) : place.name,
                                   place.weight, place.region, place.code});
         }
     }
-    residences.shrink_to_fit();
     auto tables = ItalyTables::make(std::move(municipalityList), std::move(stateList),
                                     std::move(residences), italyNames(), figures, settings);
     if (auto* error = std::get_if<std::string>(&tables))
