@@ -37,8 +37,13 @@ DateValue localToday() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// Built by appending: GCC 12 at -O3 takes the concatenation of literals for overlapping copies
+// (-Wrestrict).
 std::string quoted(const char* text) {
-    return "'" + std::string(text) + "'";
+    std::string out(1, '\'');
+    out += text;
+    out += '\'';
+    return out;
 }
 
 } // namespace

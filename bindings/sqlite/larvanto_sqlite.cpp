@@ -128,8 +128,13 @@ int personsBestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
     // The person's fields the query reads, by name, for xFilter to ask the library for.
     std::string used;
     for (std::size_t i = 0; i < larvanto_known_field_count(); ++i) {
-        if (info->colUsed & columnBit(i))
-            used += (used.empty() ? "" : ",") + std::string(larvanto_known_field_name(i));
+        if (info->colUsed & columnBit(i)) {
+            // Appended piece by piece: GCC 12 at -O3 takes a concatenation of a literal for
+            // overlapping copies (-Wrestrict).
+            if (!used.empty())
+                used += ',';
+            used += larvanto_known_field_name(i);
+        }
     }
     info->idxStr = sqlite3_mprintf("%s", used.empty() ? "tax_code" : used.c_str());
     if (!info->idxStr)
