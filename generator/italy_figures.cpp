@@ -1,6 +1,7 @@
 #include "generator/italy_figures.h"
 
 #include "core/civil_days.h"
+#include "generator/list_rows.h"
 #include "generator/name_texts.h"
 #include "generator/text_split.h"
 
@@ -9,37 +10,12 @@
 
 namespace {
 
-// 'text', for a message; appended piece by piece, as GCC 12 warns wrongly about
-// "'" + std::string(text).
-std::string quoted(std::string_view text) {
-    std::string out(1, '\'');
-    out += text;
-    out += '\'';
-    return out;
-}
-
-[[noreturn]] void refuse(std::string_view file, std::size_t line, const std::string& why) {
-    throw std::runtime_error(std::string(file) + ":" + std::to_string(line) + ": " + why);
-}
-
-// The rows after the header, each split into exactly as many fields as the header has.
+// The rows after the header; a list without rows is refused too.
 std::vector<std::vector<std::string_view>> rows(std::string_view text, std::string_view header,
                                                 std::string_view file) {
-    if (text.empty() || text.back() != '\n')
-        refuse(file, 1, "no line end at the end");
-    text.remove_suffix(1);
-    const auto lines = split(text, '\n');
-    if (lines.front() != header)
-        refuse(file, 1, "the header is not " + std::string(header));
-    const std::size_t fields = split(header, '\t').size();
-    std::vector<std::vector<std::string_view>> out;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        out.push_back(split(lines[i], '\t'));
-        if (out.back().size() != fields)
-            refuse(file, i + 1, "not " + std::to_string(fields) + " fields");
-    }
+    auto out = listRows(text, header, file);
     if (out.empty())
-        refuse(file, 1, "no rows");
+        refuseListLine(file, 1, "no rows");
     return out;
 }
 
@@ -48,11 +24,12 @@ std::uint32_t number(std::string_view text, std::uint64_t most, std::string_view
     std::uint64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' || value > most)
-            refuse(file, line, quoted(text) + " is not a whole number");
+            refuseListLine(file, line, quotedText(text) + " is not a whole number");
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (text.empty() || value > most)
-        refuse(file, line, quoted(text) + " is not a whole number up to " + std::to_string(most));
+        refuseListLine(file, line,
+                       quotedText(text) + " is not a whole number up to " + std::to_string(most));
     return static_cast<std::uint32_t>(value);
 }
 
@@ -64,13 +41,13 @@ bool isCode(std::string_view code) {
 
 std::int32_t isoDay(std::string_view text, std::string_view file, std::size_t line) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        refuse(file, line, quoted(text) + " is not a date YYYY-MM-DD");
+        refuseListLine(file, line, quotedText(text) + " is not a date YYYY-MM-DD");
     const int year = static_cast<int>(number(text.substr(0, 4), 9999, file, line));
     const int month = static_cast<int>(number(text.substr(5, 2), 12, file, line));
     const int day = static_cast<int>(number(text.substr(8, 2), 31, file, line));
     const std::int32_t days = DaysFromCivil(year, month, day);
     if (month < 1 || day < 1 || CivilFromDays(days) != DateValue{year, month, day})
-        refuse(file, line, quoted(text) + " is no day of the calendar");
+        refuseListLine(file, line, quotedText(text) + " is no day of the calendar");
     return days;
 }
 
@@ -80,13 +57,13 @@ void readAges(ItalyFigures& figures, std::string_view text) {
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (number(table[i][0], 200, file, i + 2) != i)
-            refuse(file, i + 2, "the ages are not 0, 1, 2, ... in order");
+            refuseListLine(file, i + 2, "the ages are not 0, 1, 2, ... in order");
         figures.men.push_back(number(table[i][1], 10'000'000, file, i + 2));
         figures.women.push_back(number(table[i][2], 10'000'000, file, i + 2));
         total += figures.men.back() + figures.women.back();
     }
     if (total == 0 || total > 0xffffffffULL)
-        refuse(file, 1, "the residents do not add up to 1 to 2^32 - 1");
+        refuseListLine(file, 1, "the residents do not add up to 1 to 2^32 - 1");
 }
 
 void readCountries(ItalyFigures& figures, std::string_view text) {
@@ -94,18 +71,18 @@ void readCountries(ItalyFigures& figures, std::string_view text) {
     const auto table = rows(text, "code\tname\tper_100000\tforeign_percent", file);
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!isCode(table[i][0]) || table[i][0][0] != 'Z')
-            refuse(file, i + 2, quoted(table[i][0]) + " is no state's code");
+            refuseListLine(file, i + 2, quotedText(table[i][0]) + " is no state's code");
         const std::uint32_t weight = number(table[i][2], 100'000, file, i + 2);
         const std::uint32_t foreign = number(table[i][3], 100, file, i + 2);
         if (weight == 0)
-            refuse(file, i + 2, "a weight of 0");
+            refuseListLine(file, i + 2, "a weight of 0");
         figures.states.push_back({std::string(table[i][0]), weight, foreign * 10'000});
     }
     std::sort(figures.states.begin(), figures.states.end(),
               [](const auto& a, const auto& b) { return a.code < b.code; });
     for (std::size_t i = 1; i < figures.states.size(); ++i) {
         if (figures.states[i].code == figures.states[i - 1].code)
-            refuse(file, 1, figures.states[i].code + " is given twice");
+            refuseListLine(file, 1, figures.states[i].code + " is given twice");
     }
 }
 
@@ -114,14 +91,14 @@ void readHandovers(ItalyFigures& figures, std::string_view text) {
     const auto table = rows(text, "code\tuntil\tholder\twhy", file);
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (!isCode(table[i][0]) || !isCode(table[i][2]) || table[i][0] == table[i][2])
-            refuse(file, i + 2, "not two codes of different states");
+            refuseListLine(file, i + 2, "not two codes of different states");
         ItalyFigures::Handover handover{std::string(table[i][0]), isoDay(table[i][1], file, i + 2),
                                         std::string(table[i][2])};
         if (!figures.handovers.empty()) {
             const auto& last = figures.handovers.back();
             if (last.code > handover.code ||
                 (last.code == handover.code && last.until >= handover.until))
-                refuse(file, i + 2, "not in order of code, then of date");
+                refuseListLine(file, i + 2, "not in order of code, then of date");
         }
         figures.handovers.push_back(std::move(handover));
     }
@@ -136,15 +113,15 @@ void readRegions(ItalyFigures& figures, std::string_view text) {
         const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
         if (province.size() != 2 || !letter(province[0]) || !letter(province[1]) ||
             table[i][1].empty())
-            refuse(file, i + 2, "not a province of two capital letters and a region");
+            refuseListLine(file, i + 2, "not a province of two capital letters and a region");
         auto found = std::find(figures.regions.begin(), figures.regions.end(), table[i][1]);
         if (found == figures.regions.end()) {
             if (figures.regions.size() == 255)
-                refuse(file, i + 2, "more than 255 regions");
+                refuseListLine(file, i + 2, "more than 255 regions");
             found = figures.regions.insert(found, std::string(table[i][1]));
         }
         if (!figures.provinces.empty() && figures.provinces.back().code >= province)
-            refuse(file, i + 2, "the provinces are not in order, once each");
+            refuseListLine(file, i + 2, "the provinces are not in order, once each");
         const auto region = static_cast<std::uint8_t>(found - figures.regions.begin());
         figures.provinces.push_back({std::string(province), region});
         figures
@@ -159,7 +136,7 @@ void readMobile(ItalyFigures& figures, std::string_view text) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::uint32_t prefix = number(table[i][0], 399, file, i + 2);
         if (prefix < 300 || table[i][1].empty())
-            refuse(file, i + 2, "not a prefix 3xx and its operator");
+            refuseListLine(file, i + 2, "not a prefix 3xx and its operator");
         figures.mobilePrefixes.push_back(static_cast<std::int16_t>(prefix));
     }
 }

@@ -1,5 +1,6 @@
 #include "generator/italy_foreign_names.h"
 
+#include "generator/list_rows.h"
 #include "generator/text_split.h"
 
 #include <algorithm>
@@ -10,15 +11,6 @@
 #include <unordered_map>
 
 namespace {
-
-// 'text', for a message; appended piece by piece, as GCC 12 warns wrongly about
-// "'" + std::string(text).
-std::string quoted(std::string_view text) {
-    std::string out(1, '\'');
-    out += text;
-    out += '\'';
-    return out;
-}
 
 constexpr std::string_view File = "foreign_names.tsv";
 
@@ -119,7 +111,7 @@ void addForeignNames(ItalyNames& names, std::string_view list) {
         if (splitFields(lines[i], '\t', f) != 5)
             refuse(i + 1, "not a state, a kind, a sex, a name and a weight");
         if (f[0].size() != 4 || f[0][0] != 'Z')
-            refuse(i + 1, quoted(f[0]) + " is no state's code");
+            refuse(i + 1, quotedText(f[0]) + " is no state's code");
         std::uint32_t weight = 0;
         for (const char c : f[4]) {
             if (c < '0' || c > '9' || weight > 1'000'000)

@@ -1,5 +1,6 @@
 #include "generator/italy_generations.h"
 
+#include "generator/list_rows.h"
 #include "generator/text_split.h"
 
 #include <algorithm>
@@ -10,40 +11,9 @@
 
 namespace {
 
-// 'text', for a message; appended piece by piece, as GCC 12 warns wrongly about
-// "'" + std::string(text).
-std::string quoted(std::string_view text) {
-    std::string out(1, '\'');
-    out += text;
-    out += '\'';
-    return out;
-}
-
 constexpr int EldersUntil = 1945;
 constexpr int FirstNewborn = 1999;
 constexpr int LastNewborn = 2022;
-
-[[noreturn]] void refuse(std::string_view what, std::size_t line, const std::string& why) {
-    throw std::runtime_error(std::string(what) + ":" + std::to_string(line) + ": " + why);
-}
-
-std::vector<std::vector<std::string_view>> rows(std::string_view text, std::string_view header,
-                                                std::string_view what) {
-    if (text.empty() || text.back() != '\n')
-        refuse(what, 1, "no line end at the end");
-    text.remove_suffix(1);
-    const auto lines = split(text, '\n');
-    if (lines.front() != header)
-        refuse(what, 1, "the header is not " + std::string(header));
-    const std::size_t fields = split(header, '\t').size();
-    std::vector<std::vector<std::string_view>> out;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        out.push_back(split(lines[i], '\t'));
-        if (out.back().size() != fields)
-            refuse(what, i + 1, "not " + std::to_string(fields) + " fields");
-    }
-    return out;
-}
 
 double positive(std::string_view text, std::string_view what, std::size_t line) {
     std::size_t used = 0;
@@ -54,7 +24,7 @@ double positive(std::string_view text, std::string_view what, std::size_t line) 
         used = 0;
     }
     if (used == 0 || used != text.size() || !(value > 0) || value > 1e8)
-        refuse(what, line, quoted(text) + " is not a positive number");
+        refuseListLine(what, line, quotedText(text) + " is not a positive number");
     return value;
 }
 
@@ -78,7 +48,7 @@ void weighByGeneration(NameList& list, std::string_view newborn, std::string_vie
                        char sex) {
     const std::string newbornWhat =
         sex == 'F' ? "newborn_names_female.tsv" : "newborn_names_male.tsv";
-    const auto newbornRows = rows(newborn, "name\tcount", newbornWhat);
+    const auto newbornRows = listRows(newborn, "name\tcount", newbornWhat);
     // The keys are views of the list's own names or of the texts read: the list has room for every
     // line of both files first, so its names never move while the index lives.
     list.names.reserve(list.names.size() + newbornRows.size() +
@@ -109,10 +79,10 @@ void weighByGeneration(NameList& list, std::string_view newborn, std::string_vie
     }
     std::vector<std::pair<std::size_t, double>> of2022;
     double share2022 = 0;
-    const auto recentRows = rows(recent, "sex\tname\tpercent", "recent_names.tsv");
+    const auto recentRows = listRows(recent, "sex\tname\tpercent", "recent_names.tsv");
     for (std::size_t i = 0; i < recentRows.size(); ++i) {
         if (recentRows[i][0] != "F" && recentRows[i][0] != "M")
-            refuse("recent_names.tsv", i + 2, "a sex other than F or M");
+            refuseListLine("recent_names.tsv", i + 2, "a sex other than F or M");
         if (recentRows[i][0][0] != sex)
             continue;
         const double percent = positive(recentRows[i][2], "recent_names.tsv", i + 2) / 100;
@@ -120,7 +90,7 @@ void weighByGeneration(NameList& list, std::string_view newborn, std::string_vie
         share2022 += percent;
     }
     if (eldersTotal <= 0 || total1999 <= 0 || share2022 >= 1)
-        refuse(newbornWhat, 1, "no names, or the recent names' shares reach 100 %");
+        refuseListLine(newbornWhat, 1, "no names, or the recent names' shares reach 100 %");
 
     list.byDecade.clear();
     for (int decade = 0; decade < NameDecades; ++decade) {
