@@ -62,8 +62,10 @@ case $? in
 *) fail "the psql recipes: $(cat "$work/postgres.txt")" ;;
 esac
 
+# Read whole, not through grep -q: with pipefail, a grep that quits at its first match can end ldd
+# by SIGPIPE on a busy machine, and the pipeline then reads as no match.
 sanitized=
-ldd "$program" 2>/dev/null | grep -q 'libasan' && sanitized=1
+case $(ldd "$program" 2>/dev/null) in *libasan*) sanitized=1 ;; esac
 
 # run_page PAGE: runs the page's recipes, in order, in a folder of its own.
 run_page() {
