@@ -20,7 +20,7 @@ bool isPlainField(Field field) {
            field != Field::ResidenceMunicipality && field != Field::ResidenceRegion;
 }
 
-// Whether putValue would write text as it is (between quotes in json).
+// Whether putFormatValue would write text as it is (between quotes in json).
 bool plainIn(OutputFormat format, std::string_view text) {
     switch (format) {
     case OutputFormat::Tsv:
@@ -29,9 +29,7 @@ bool plainIn(OutputFormat format, std::string_view text) {
         return !formatQuotes(format, text);
     case OutputFormat::Json:
     case OutputFormat::Jsonl:
-        return std::none_of(text.begin(), text.end(), [](char c) {
-            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-        });
+        return formatKeeps(format, text);
     }
     return false;
 }
@@ -67,53 +65,6 @@ char* putPlain(char* at, bool quotes, std::string_view text) {
     if (quotes)
         *at++ = '"';
     return at;
-}
-
-// The value as appendFormatValue writes it, straight into the row.
-char* putValue(char* at, OutputFormat format, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    switch (format) {
-    case OutputFormat::Tsv:
-        return putBytes(at, text);
-    case OutputFormat::Csv:
-        if (std::none_of(text.begin(), text.end(),
-                         [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
-            return putBytes(at, text);
-        }
-        *at++ = '"';
-        for (const char c : text) {
-            if (c == '"')
-                *at++ = '"';
-            *at++ = c;
-        }
-        *at++ = '"';
-        return at;
-    case OutputFormat::Json:
-    case OutputFormat::Jsonl:
-        *at++ = '"';
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                *at++ = '\\';
-                *at++ = c;
-            } else if (byte < 0x20) {
-                std::memcpy(at, "\\u00", 4);
-                at[4] = hex[byte >> 4];
-                at[5] = hex[byte & 0xF];
-                at += 6;
-            } else {
-                *at++ = c;
-            }
-        }
-        *at++ = '"';
-        return at;
-    }
-    return at;
-}
-
-// The most bytes putValue writes for text of that many bytes.
-std::size_t escapedRoom(std::size_t bytes) {
-    return 6 * bytes + 2;
 }
 
 } // namespace
@@ -214,7 +165,7 @@ void FieldFormatter::sizeRows(std::size_t longestTexts) {
             longest = std::max(longest, entry.text.size());
         lists += longest;
     }
-    rowRoom_ = 2 + leads + rowEnd_.size() + escapedRoom(3 * longestTexts + lists + 400) + Short;
+    rowRoom_ = 2 + leads + rowEnd_.size() + formatValueRoom(3 * longestTexts + lists + 400) + Short;
     for (const std::string& lead : leads_) {
         leadBytes_.emplace_back(lead);
         leadBytes_.back().resize(lead.size() + Short, '\0');
@@ -251,7 +202,7 @@ char* FieldFormatter::put(char* at, const FieldRow& values, bool firstOfRun,
         if (codeAt && fields_[i] == Field::TaxCode)
             *codeAt = at + (format_ == OutputFormat::Csv || format_ == OutputFormat::Tsv ? 0 : 1);
         const std::string_view text = values.text[static_cast<std::size_t>(fields_[i])];
-        at = plain_[i] ? putPlain(at, json_, text) : putValue(at, format_, text);
+        at = plain_[i] ? putPlain(at, json_, text) : putFormatValue(at, format_, text);
     }
     std::memcpy(at, rowEnd_.data(), rowEnd_.size());
     return at + rowEnd_.size();

@@ -1,6 +1,48 @@
 #include "output/record_text.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The text escaped for inside a value, at `at`: quotes doubled for csv, escaped for json.
+char* putInner(char* at, OutputFormat format, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    switch (format) {
+    case OutputFormat::Tsv:
+        break;
+    case OutputFormat::Csv:
+        for (const char c : text) {
+            if (c == '"')
+                *at++ = '"';
+            *at++ = c;
+        }
+        return at;
+    case OutputFormat::Json:
+    case OutputFormat::Jsonl:
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                *at++ = '\\';
+                *at++ = c;
+            } else if (byte < 0x20) {
+                std::memcpy(at, "\\u00", 4);
+                at[4] = hex[byte >> 4];
+                at[5] = hex[byte & 0xF];
+                at += 6;
+            } else {
+                *at++ = c;
+            }
+        }
+        return at;
+    }
+    // An empty text's view may hold no pointer at all, which memcpy may not be given.
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+} // namespace
 
 bool formatQuotes(OutputFormat format, std::string_view text) {
     switch (format) {
@@ -18,46 +60,29 @@ bool formatQuotes(OutputFormat format, std::string_view text) {
     return false;
 }
 
-void appendFormatInner(std::string& out, OutputFormat format, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
+bool formatKeeps(OutputFormat format, std::string_view text) {
     switch (format) {
     case OutputFormat::Tsv:
-        out += text;
-        return;
+        return true;
     case OutputFormat::Csv:
-        if (text.find('"') == std::string_view::npos) {
-            out += text;
-            return;
-        }
-        for (const char c : text) {
-            if (c == '"')
-                out += '"';
-            out += c;
-        }
-        return;
+        return text.find('"') == std::string_view::npos;
     case OutputFormat::Json:
     case OutputFormat::Jsonl:
-        if (std::none_of(text.begin(), text.end(), [](char c) {
-                return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-            })) {
-            out += text;
-            return;
-        }
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (byte < 0x20) {
-                out += "\\u00";
-                out += hex[byte >> 4];
-                out += hex[byte & 0xF];
-            } else {
-                out += c;
-            }
-        }
+        return std::none_of(text.begin(), text.end(), [](char c) {
+            return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        });
+    }
+    return false;
+}
+
+void appendFormatInner(std::string& out, OutputFormat format, std::string_view text) {
+    if (formatKeeps(format, text)) {
+        out += text;
         return;
     }
+    const std::size_t at = out.size();
+    out.resize(at + formatValueRoom(text.size()));
+    out.resize(static_cast<std::size_t>(putInner(out.data() + at, format, text) - out.data()));
 }
 
 void appendFormatValue(std::string& out, OutputFormat format, std::string_view text) {
@@ -73,4 +98,15 @@ std::string formatValue(OutputFormat format, std::string_view text) {
     std::string out;
     appendFormatValue(out, format, text);
     return out;
+}
+
+char* putFormatValue(char* at, OutputFormat format, std::string_view text) {
+    const bool quotes = formatQuotes(format, text);
+    if (quotes)
+        *at++ = '"';
+    at = formatKeeps(format, text) ? putInner(at, OutputFormat::Tsv, text)
+                                   : putInner(at, format, text);
+    if (quotes)
+        *at++ = '"';
+    return at;
 }

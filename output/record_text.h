@@ -2,6 +2,7 @@
 
 #include "output/output_format.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,15 @@
 bool formatQuotes(OutputFormat format, std::string_view text);
 // The text as it stands inside a value: quotes doubled for csv, escaped for json.
 void appendFormatInner(std::string& out, OutputFormat format, std::string_view text);
+// Whether the text stands inside a value as it is, nothing escaped (tsv always; csv without
+// quotes; json between its quotes).
+bool formatKeeps(OutputFormat format, std::string_view text);
 // The whole value, quotes and all.
 std::string formatValue(OutputFormat format, std::string_view text);
 void appendFormatValue(std::string& out, OutputFormat format, std::string_view text);
+// The same value written at `at`, which has formatValueRoom(text.size()) bytes of room; returns
+// its end. For rows put together in a buffer of their own.
+char* putFormatValue(char* at, OutputFormat format, std::string_view text);
+constexpr std::size_t formatValueRoom(std::size_t bytes) {
+    return 6 * bytes + 2;
+}
