@@ -6,6 +6,7 @@
 #include "bulk/bulk_run.h"
 #include "core/version.h"
 #include "generator/identity.h"
+#include "generator/italy_settings.h"
 #include "generator/italy_shares.h"
 
 #include <QCommandLineParser>
@@ -317,7 +318,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         options.sex = sex->value[0];
     }
     if (const GivenOption* born = given(parsed, "born")) {
-        const int thisYear = today().year;
+        const int thisYear = localToday().year;
         const auto range = parseYearRange(born->value, thisYear);
         if (!range)
             return "--born needs two years FROM-TO from 1900 to " + std::to_string(thisYear) +

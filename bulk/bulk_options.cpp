@@ -1,7 +1,6 @@
 #include "bulk/bulk_options.h"
 
 #include <sched.h>
-#include <time.h>
 
 #include <algorithm>
 
@@ -54,13 +53,6 @@ std::optional<AgeRange> parseAgeRange(std::string_view text) {
     if (!youngest || !oldest || *youngest > *oldest || text.size() - dash - 1 > 3 || dash > 3)
         return std::nullopt;
     return AgeRange{static_cast<int>(*youngest), static_cast<int>(*oldest)};
-}
-
-DateValue today() {
-    const time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 int availableJobs() {

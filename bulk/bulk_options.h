@@ -73,9 +73,5 @@ std::optional<YearRange> parseYearRange(std::string_view text, int lastYear);
 // "MIN-MAX", two whole numbers from 0 to OldestAge, MIN not above MAX.
 std::optional<AgeRange> parseAgeRange(std::string_view text);
 
-// The day it is here, by the local clock: the last day a person of the population italy may be
-// born on.
-DateValue today();
-
 // The processors this process may run on, as sched_getaffinity says, within 1 to MaxJobs.
 int availableJobs();

@@ -4,6 +4,7 @@
 #include "bulk/person_stream.h"
 #include "core/civil_days.h"
 #include "generator/birthplace_source.h"
+#include "generator/italy_settings.h"
 #include "generator/italy_shares.h"
 #include "generator/italy_source.h"
 #include "output/progress_line.h"
@@ -39,24 +40,19 @@ int fail(const std::string& message) {
     return 1;
 }
 
-ItalySettings italySettings(const BulkOptions& options) {
-    const ItalyShares& shares = defaultItalyShares();
-    ItalySettings settings;
-    settings.abroad = options.abroad.value_or(shares.abroad);
-    settings.sameRegion = shares.sameRegion;
-    BirthRange& births = settings.births;
-    births.women = options.sex != 'M';
-    births.men = options.sex != 'F';
-    births.today = DaysFromCivil(today());
-    const YearRange years = options.born.value_or(YearRange{FirstBirthYear, today().year});
-    births.firstDay = DaysFromCivil(years.from, 1, 1);
-    // Nobody is born after today.
-    births.lastDay = std::min(DaysFromCivil(years.to, 12, 31), births.today);
-    if (options.age) {
-        births.youngest = options.age->youngest;
-        births.oldest = options.age->oldest;
+ItalySettings italySettingsOf(const BulkOptions& options, const DateValue& today) {
+    ItalyChoices choices;
+    choices.sex = options.sex;
+    if (options.born) {
+        choices.bornFrom = options.born->from;
+        choices.bornTo = options.born->to;
     }
-    return settings;
+    if (options.age) {
+        choices.youngest = options.age->youngest;
+        choices.oldest = options.age->oldest;
+    }
+    choices.abroad = options.abroad;
+    return italySettings(choices, today);
 }
 
 // Writes the run's prologue, the rows stream() hands to its writer, then the epilogue, to the
@@ -119,15 +115,16 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const PersonRange range{options.seed ? *options.seed : systemSeed(), options.skip,
                             options.count};
     const int jobs = options.jobs.value_or(availableJobs());
-    // The day the defects judge birth dates on, as --check judges them today.
-    const DateValue day = today();
+    // The run's day, read once: the last birth day, and the day the documents and the defects are
+    // judged on, as --check judges them today.
+    const DateValue day = localToday();
     if (options.population == Population::Italy) {
-        auto loaded = loadItaly(directory, italySettings(options));
+        auto loaded = loadItaly(directory, italySettingsOf(options, day));
         if (const auto* error = std::get_if<std::string>(&loaded))
             return fail(*error);
         const ItalyTables& tables = std::get<ItalyTables>(loaded);
         if (options.fields) {
-            const IdentityMaker identity(range.seed, 1, today());
+            const IdentityMaker identity(range.seed, 1, day);
             const FieldFormatter formatter(options.format, *options.fields, tables, identity);
             return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                             [&](const WriteBytes& write, UniqueCodes* unique) {
@@ -168,7 +165,7 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
                      "against birth dates\n",
                      printable(directory).c_str());
     if (options.fields) {
-        const IdentityMaker identity(range.seed, 0, today());
+        const IdentityMaker identity(range.seed, 0, day);
         const FieldFormatter formatter(options.format, *options.fields, birthplaces, identity);
         return writeRun(options, formatter.prologue(options.header), formatter.epilogue(),
                         [&](const WriteBytes& write, UniqueCodes* unique) {

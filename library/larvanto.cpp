@@ -10,6 +10,7 @@
 #include "directory/check_places.h"
 #include "generator/birthplace_source.h"
 #include "generator/italy_births.h"
+#include "generator/italy_settings.h"
 #include "generator/italy_shares.h"
 #include "generator/italy_source.h"
 #include "generator/person_fields.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <optional>
 #include <string>
@@ -29,13 +29,6 @@
 #define LARVANTO_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-DateValue localToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 // Built by appending: GCC 12 at -O3 takes the concatenation of literals for overlapping copies
 // (-Wrestrict).
@@ -160,20 +153,18 @@ int openItaly(larvanto_generator& g, const larvanto_options& o, const std::strin
     if (o.sex && std::strcmp(o.sex, "M") != 0 && std::strcmp(o.sex, "F") != 0)
         return g.fail(LARVANTO_ERROR_ARGUMENT, "sex: 'M' or 'F', not " + quoted(o.sex));
     // As the command line's options make them.
-    const ItalyShares& shares = defaultItalyShares();
-    ItalySettings settings;
-    settings.abroad = o.abroad < 0 ? shares.abroad : static_cast<std::uint32_t>(o.abroad);
-    settings.sameRegion = shares.sameRegion;
-    BirthRange& births = settings.births;
-    births.women = !o.sex || o.sex[0] == 'F';
-    births.men = !o.sex || o.sex[0] == 'M';
-    births.today = DaysFromCivil(today);
-    births.firstDay = DaysFromCivil(from, 1, 1);
-    births.lastDay = std::min(DaysFromCivil(to, 12, 31), births.today);
+    ItalyChoices choices;
+    if (o.sex)
+        choices.sex = o.sex[0];
+    choices.bornFrom = from;
+    choices.bornTo = to;
     if (aged) {
-        births.youngest = o.age_youngest;
-        births.oldest = o.age_oldest;
+        choices.youngest = o.age_youngest;
+        choices.oldest = o.age_oldest;
     }
+    if (o.abroad >= 0)
+        choices.abroad = static_cast<std::uint32_t>(o.abroad);
+    const ItalySettings settings = italySettings(choices, today);
     auto loaded = loadItaly(directory, settings);
     if (auto* error = std::get_if<std::string>(&loaded))
         return g.fail(LARVANTO_ERROR_DIRECTORY, *error);

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/display.h"
 #include "core/version.h"
+#include "generator/italy_settings.h"
 
 #include <QTest>
 
@@ -175,7 +176,7 @@ void TestCommandLine::bulkRefusals_data() {
                            << "--seed is given more than once.";
     QTest::newRow("empty file name")
         << QStringList{"--count", "5", "--output", ""} << "--output needs a file name.";
-    const QString year = QString::number(today().year);
+    const QString year = QString::number(localToday().year);
     const QString bornReason =
         "--born needs two years FROM-TO from 1900 to " + year + ", FROM not after TO, not '%1'.";
     const QString abroadReason =
@@ -200,7 +201,7 @@ void TestCommandLine::bulkRefusals_data() {
         QTest::addRow("--sex '%s'", sex)
             << QStringList{"--count", "5", "--population", "italy", "--sex", sex}
             << QString("--sex must be M or F, not '%1'.").arg(sex);
-    const QString nextYear = QString::number(today().year + 1);
+    const QString nextYear = QString::number(localToday().year + 1);
     for (const QString& born : {QString("1899-1950"), "1950-" + nextYear, QString("1960-1950"),
                                 QString("1950"), QString("1950-60"), QString("1950 - 1960"),
                                 QString("1950-1960-1970"), QString("-1950-1960"), QString("")})
@@ -274,7 +275,7 @@ void TestCommandLine::populationOptions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected"); // population sex from-to ages abroad
 
-    const QString year = QString::number(today().year);
+    const QString year = QString::number(localToday().year);
     QTest::newRow("window by default") << QStringList{"--count", "5"} << "window - - - -";
     QTest::newRow("window named") << QStringList{"--count", "5", "--population", "window"}
                                   << "window - - - -";

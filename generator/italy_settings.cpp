@@ -1,0 +1,35 @@
+#include "generator/italy_settings.h"
+
+#include "core/civil_days.h"
+#include "generator/italy_births.h"
+#include "generator/italy_shares.h"
+
+#include <algorithm>
+#include <ctime>
+
+DateValue localToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+ItalySettings italySettings(const ItalyChoices& choices, const DateValue& today) {
+    const ItalyShares& shares = defaultItalyShares();
+    ItalySettings settings;
+    settings.abroad = choices.abroad.value_or(shares.abroad);
+    settings.sameRegion = shares.sameRegion;
+    BirthRange& births = settings.births;
+    births.women = choices.sex != 'M';
+    births.men = choices.sex != 'F';
+    births.today = DaysFromCivil(today);
+    births.firstDay = DaysFromCivil(choices.bornFrom.value_or(FirstBirthYear), 1, 1);
+    // Nobody is born after today.
+    births.lastDay =
+        std::min(DaysFromCivil(choices.bornTo.value_or(today.year), 12, 31), births.today);
+    if (choices.youngest)
+        births.youngest = *choices.youngest;
+    if (choices.oldest)
+        births.oldest = *choices.oldest;
+    return settings;
+}
