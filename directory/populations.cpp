@@ -117,6 +117,26 @@ std::optional<std::uint32_t> Populations::of(std::string_view code) const {
     return found->population;
 }
 
+std::optional<std::uint32_t> Populations::InOrder::of(std::string_view code) {
+    const std::uint32_t key = codeKey(code);
+    if (key == 0)
+        return std::nullopt;
+    const std::vector<Figure>& figures = populations_.figures_;
+    const auto before = [](const Figure& figure, std::uint32_t wanted) {
+        return figure.code < wanted;
+    };
+    if (next_ > 0 && figures[next_ - 1].code >= key)
+        next_ = static_cast<std::size_t>(
+            std::lower_bound(figures.begin(), figures.begin() + static_cast<std::ptrdiff_t>(next_),
+                             key, before) -
+            figures.begin());
+    while (next_ < figures.size() && figures[next_].code < key)
+        ++next_;
+    if (next_ == figures.size() || figures[next_].code != key)
+        return std::nullopt;
+    return figures[next_].population;
+}
+
 StoreResult<void> Populations::eachTodaysName(const MunicipalityStore& store, const Limits& limits,
                                               const TodaysNameTaker& take) {
     sqlite3* db = store.connection_.get();
