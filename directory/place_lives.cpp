@@ -181,7 +181,7 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
 }
 
 StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const Limits& limits,
-                                         const std::function<void(Record&)>& take) {
+                                         const std::function<void(const RecordView&)>& take) {
     sqlite3* db = store.connection_.get();
     auto found = findPlaces(db);
     if (!found) {
@@ -190,7 +190,6 @@ StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const L
     if (!found.value()) {
         return false;
     }
-    Record record;
     auto read = scan(
         db, {std::string(LivesColumns) + ", name, province FROM Places LIMIT ?1", "table Places"},
         limits, [&](sqlite3_stmt* row) -> std::optional<std::string> {
@@ -208,12 +207,7 @@ StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const L
                     return (column == Name ? "name" : "province") + *fault;
                 }
             }
-            record.code.assign(fields[Code]);
-            record.kind = fields[Kind][0];
-            record.name.assign(texts[0]);
-            record.province.assign(texts[1]);
-            record.days = place.days;
-            take(record);
+            take({fields[Code], fields[Kind][0], texts[0], texts[1], place.days});
             return std::nullopt;
         });
     if (!read) {
@@ -227,8 +221,10 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
     std::vector<Record> records;
     // Room for a table the size of the shipped one, which is only taken as it is written.
     records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
-    auto read = eachRecord(store, limits,
-                           [&records](Record& record) { records.push_back(std::move(record)); });
+    auto read = eachRecord(store, limits, [&records](const RecordView& row) {
+        records.push_back({std::string(row.code), row.kind, std::string(row.name),
+                           std::string(row.province), row.days});
+    });
     if (!read) {
         return read.error();
     }
