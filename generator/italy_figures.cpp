@@ -1,6 +1,7 @@
 #include "generator/italy_figures.h"
 
 #include "core/civil_days.h"
+#include "generator/italy_shares.h"
 #include "generator/list_rows.h"
 #include "generator/name_texts.h"
 #include "generator/text_split.h"
@@ -141,6 +142,21 @@ void readMobile(ItalyFigures& figures, std::string_view text) {
     }
 }
 
+void readAbroad(ItalyFigures& figures, std::string_view text) {
+    constexpr std::string_view file = "abroad_ages.tsv";
+    const auto table = rows(text, "from\tmen\twomen", file);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const int from = static_cast<int>(number(table[i][0], 200, file, i + 2));
+        if ((i == 0) != (from == 0) || (i > 0 && from <= figures.abroadBands.back().from))
+            refuseListLine(file, i + 2, "the bands do not begin at 0 and rise");
+        const auto men = parsePercent(table[i][1]);
+        const auto women = parsePercent(table[i][2]);
+        if (!men || !women)
+            refuseListLine(file, i + 2, "not two percentages from 0 to 100");
+        figures.abroadBands.push_back({from, *men, *women});
+    }
+}
+
 } // namespace
 
 std::uint32_t ItalyFigures::stateWeight(std::string_view code) const {
@@ -169,11 +185,12 @@ ItalyFigures parseItalyFigures(const ItalyFigureTexts& texts) {
     readHandovers(figures, texts.handovers);
     readRegions(figures, texts.regions);
     readMobile(figures, texts.mobile);
+    readAbroad(figures, texts.abroad);
     return figures;
 }
 
 const ItalyFigures& italyFigures() {
     static const ItalyFigures figures = parseItalyFigures(
-        {agesTsv, countriesTsv, stateHandoversTsv, regionsTsv, mobilePrefixesTsv});
+        {agesTsv, countriesTsv, stateHandoversTsv, regionsTsv, mobilePrefixesTsv, abroadAgesTsv});
     return figures;
 }

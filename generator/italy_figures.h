@@ -10,7 +10,7 @@
 // The figures of Italy's residents that the population italy follows, from the lists of data/
 // compiled into the program: residents by age and sex, the states they were born in, the states
 // that held a territory before its state existed, the regions of the provinces and the mobile
-// prefixes in use.
+// prefixes in use, and the share born abroad by age.
 struct ItalyFigures {
     // Residents by whole years of age, from 0 up to the oldest.
     std::vector<std::uint32_t> men;
@@ -47,6 +47,15 @@ struct ItalyFigures {
 
     std::vector<std::int16_t> mobilePrefixes;
 
+    // The share born abroad among the residents of an age band and sex, in millionths, by the
+    // band's first age; the last band holds every older age.
+    struct AbroadBand {
+        int from = 0;
+        std::uint32_t men = 0;
+        std::uint32_t women = 0;
+    };
+    std::vector<AbroadBand> abroadBands; // by from, the first from 0
+
     std::uint32_t stateWeight(std::string_view code) const;
     std::optional<std::uint8_t> regionOf(std::string_view province) const;
 };
@@ -61,5 +70,6 @@ struct ItalyFigureTexts {
     std::string_view handovers; // code, until, holder, why
     std::string_view regions;   // province, region
     std::string_view mobile;    // prefix, operator
+    std::string_view abroad;    // from, men, women (percent)
 };
 ItalyFigures parseItalyFigures(const ItalyFigureTexts& texts);

@@ -237,6 +237,18 @@ void TestItalyBirths::figuresRefuseAFaultyList_data() {
         << "mobile"
         << "prefix\toperator\n06\tRoma\n"
         << "mobile_prefixes.tsv:2: not a prefix 3xx and its operator";
+    QTest::newRow("born abroad from age 5 on")
+        << "abroad"
+        << "from\tmen\twomen\n5\t1.5\t1.5\n"
+        << "abroad_ages.tsv:2: the bands do not begin at 0 and rise";
+    QTest::newRow("born abroad, bands out of order")
+        << "abroad"
+        << "from\tmen\twomen\n0\t1.5\t1.5\n20\t9\t9\n10\t3\t3\n"
+        << "abroad_ages.tsv:4: the bands do not begin at 0 and rise";
+    QTest::newRow("born abroad over 100 %")
+        << "abroad"
+        << "from\tmen\twomen\n0\t1.5\t100.5\n"
+        << "abroad_ages.tsv:2: not two percentages from 0 to 100";
 }
 
 void TestItalyBirths::figuresRefuseAFaultyList() {
@@ -249,13 +261,15 @@ void TestItalyBirths::figuresRefuseAFaultyList() {
     std::string handovers = "code\tuntil\tholder\twhy\nZ138\t1991-08-24\tZ135\tUkraine\n";
     std::string regions = "province\tregion\nRM\tLazio\n";
     std::string mobile = "prefix\toperator\n320\tWind Tre\n";
+    std::string abroad = "from\tmen\twomen\n0\t1.57\t1.54\n25\t18.86\t19.82\n";
     (file == "ages"        ? ages
      : file == "countries" ? countries
      : file == "handovers" ? handovers
      : file == "regions"   ? regions
+     : file == "abroad"    ? abroad
                            : mobile) = faulty;
     try {
-        parseItalyFigures({ages, countries, handovers, regions, mobile});
+        parseItalyFigures({ages, countries, handovers, regions, mobile, abroad});
         QFAIL("no error");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString(error.what()), message);

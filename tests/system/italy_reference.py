@@ -10,14 +10,16 @@ sex, the birth date, the birthplace (a municipality or state that existed on the
 the name, province and code data/places.tsv gives it), the mobile, the residence (a municipality of
 today and a street of the pool) and the tax code, worked here from the standard. Then, over the
 whole run: the share of women (by data/ages.tsv over the ages and years asked) and of the born
-abroad against P, within SIGMAS standard deviations (default 5); every year of the range that
+abroad against P, or without --abroad against the residents' share at each age and sex
+(data/abroad_ages.tsv scaled to the share of data/shares.tsv), within SIGMAS standard deviations
+(default 5); every year of the range that
 should hold 20 persons, no day after today and no age outside the range; and, for a run of
 100,000 persons or more, that birthplaces
 come by population: Rome, the municipalities of under 1,000 people and those that no longer exist
 each as often as their weights say, and at least 4,000 distinct birthplaces, among them ceased
 municipalities and ceased states. --today holds a run of the default options against the figures
 of today's residents in data/: the top states of birth, the women of two cohorts, the decades of
-birth, the commonest surnames, how far the names of two generations are apart and the foreign
+birth, the born abroad among children and among those of working age, the commonest surnames, how far the names of two generations are apart and the foreign
 citizens' surnames. --figures prints the counts.
 
 Exits 1 and names the first row, or the figure, that is wrong.
@@ -99,6 +101,21 @@ class Data:
         prefixes = [row["prefix"] for row in tsv(f"{folder}/mobile_prefixes.tsv")]
         self.mobile = re.compile(r"^(%s)%s" % ("|".join(prefixes), MOBILE_DIGITS))
         self.ages = [(int(r["men"]), int(r["women"])) for r in tsv(f"{folder}/ages.tsv")]
+        # data/README.md: each band's share born abroad, scaled so that all the residents have
+        # the share of shares.tsv.
+        bands = [(int(r["from"]), float(r["men"]) / 100, float(r["women"]) / 100)
+                 for r in tsv(f"{folder}/abroad_ages.tsv")]
+        overall = {r["share"]: float(r["percent"]) / 100 for r in tsv(f"{folder}/shares.tsv")}
+        self.abroad = overall["abroad"]
+
+        def band(age, sex):
+            return [b for b in bands if b[0] <= age][-1][1 if sex == "M" else 2]
+        residents = sum(m + w for m, w in self.ages)
+        born = sum(c * band(age, sex) for age, counts in enumerate(self.ages)
+                   for sex, c in zip("MF", counts))
+        scale = self.abroad * residents / born
+        self.abroad_at = {(sex, age): min(1, band(age, sex) * scale)
+                          for age in range(len(self.ages)) for sex in "MF"}
         self.lives = {}
         for place in self.places:
             self.lives.setdefault(place["code"], []).append(place)
@@ -202,10 +219,12 @@ def age_on(born, today):
     return today.year - born.year - ((today.month, today.day) < (born.month, born.day))
 
 
-def expected_births(data, sexes, first, last, youngest, oldest, today):
+def expected_births(data, sexes, first, last, youngest, oldest, today, by_age=None):
     """The README's rule: each age on today's date weighs its residents of each sex, spread alike
-    over its days; the days outside the range asked are cut off. Weights by (sex, year of birth)."""
+    over its days; the days outside the range asked are cut off. Weights by (sex, year of birth),
+    and into by_age by (sex, age)."""
     weights = {}
+    by_age = {} if by_age is None else by_age
     for age, counts in enumerate(data.ages):
         if not youngest <= age <= oldest:
             continue
@@ -220,6 +239,7 @@ def expected_births(data, sexes, first, last, youngest, oldest, today):
                 year_end = min(end, last, datetime.date(day.year, 12, 31))
                 share = ((year_end - day).days + 1) / days
                 weights[sex, day.year] = weights.get((sex, day.year), 0) + count * share
+                by_age[sex, age] = by_age.get((sex, age), 0) + count * share
                 day = year_end + datetime.timedelta(days=1)
     return weights
 
@@ -229,13 +249,15 @@ class Tally:
 
     def __init__(self):
         self.decades = collections.Counter()  # (sex, decade of birth)
+        self.ages = collections.Counter()  # (age today, born abroad)
         self.given = collections.defaultdict(collections.Counter)  # (sex, decade) -> names
         self.surnames = collections.Counter()
         self.states = collections.Counter()
         self.state_surnames = collections.defaultdict(collections.Counter)
 
-    def add(self, row):
+    def add(self, row, age):
         surname, given, birth, sex, code = row[0], row[1], row[2], row[3], row[6]
+        self.ages[age, code.startswith("Z")] += 1
         decade = int(birth[:3]) * 10
         self.decades[sex, decade] += 1
         self.given[sex, decade][given] += 1
@@ -253,9 +275,17 @@ def binomial(what, observed, trials, p, sigmas, failed, line):
         failed.append(f"{what}: {share:.4%} of {trials}, not {p:.4%}")
 
 
-def today_figures(tally, data, births, n, sigmas, show):
+def today_figures(tally, data, births, ages, n, sigmas, show):
     """The figures of data/ the population of today follows, each from its own list."""
     failed, line = [], []
+    # The born abroad by age: few children, most among those of working age.
+    for low, high in ((0, 14), (25, 49), (65, 150)):
+        weight = sum(w for (_, age), w in ages.items() if low <= age <= high)
+        expected = sum(w * data.abroad_at[key] for key, w in ages.items()
+                       if low <= key[1] <= high) / weight
+        persons = sum(c for (age, _), c in tally.ages.items() if low <= age <= high)
+        born = sum(c for (age, state), c in tally.ages.items() if low <= age <= high and state)
+        binomial(f"born abroad at {low}-{high}", born, persons, expected, sigmas, failed, line)
     # The top states of birth, none of which hands its weight over: their weight over all.
     countries = {r["code"]: int(r["per_100000"]) for r in tsv(f"{data.folder}/countries.tsv")}
     states = [p["code"] for p in data.places if p["kind"] == "S"]
@@ -313,7 +343,8 @@ def main(argv):
     parser.add_argument("data")
     parser.add_argument("csv")
     parser.add_argument("--sex", default="MF")
-    parser.add_argument("--abroad", type=float, default=10.7)
+    parser.add_argument("--abroad", type=float,
+                        help="the share asked at every age; by default the residents' by age")
     parser.add_argument("--born", default=f"1900-{datetime.date.today().year}")
     parser.add_argument("--age", default="0-150")
     parser.add_argument("--tolerance", type=float, default=5)
@@ -321,16 +352,21 @@ def main(argv):
     parser.add_argument("--today", action="store_true",
                         help="also hold the run against the figures of today's residents")
     args = parser.parse_args(argv[1:])
-    abroad, sigmas, figures = args.abroad / 100, args.tolerance, args.figures
+    sigmas, figures = args.tolerance, args.figures
     first, last = map(int, args.born.split("-"))
     youngest, oldest = map(int, args.age.split("-"))
     data = Data(args.data)
     today_date = datetime.date.today()
     today = today_date.isoformat()
+    ages = {}
     births = expected_births(data, args.sex, datetime.date(first, 1, 1),
                              min(datetime.date(last, 12, 31), today_date), youngest, oldest,
-                             today_date)
+                             today_date, ages)
     all_births = sum(births.values())
+    if args.abroad is not None:
+        abroad = args.abroad / 100
+    else:
+        abroad = sum(w * data.abroad_at[key] for key, w in ages.items()) / all_births
     women = sum(w for (sex, _), w in births.items() if sex == "F") / all_births
 
     with open(args.csv, encoding="utf-8", newline="") as f:
@@ -366,7 +402,7 @@ def main(argv):
                 print(f"line {number}: born {birth}, of age {age} today", file=sys.stderr)
                 return 1
             codes[code] = codes.get(code, 0) + 1
-            tally.add(row)
+            tally.add(row, age)
             if code.startswith("Z"):
                 born_abroad += 1
                 continue
@@ -409,7 +445,7 @@ def main(argv):
         if abroad > 0 and first < 1990 and not ceased_states:
             failed.append("no birthplace in a state that no longer exists")
     if args.today:
-        failed += today_figures(tally, data, births, n, sigmas, figures)
+        failed += today_figures(tally, data, births, ages, n, sigmas, figures)
     if figures:
         print(f"persons {n}; women {female} ({female / n:.3%}); born abroad {born_abroad} "
               f"({born_abroad / n:.3%}); years {min(years)}-{max(years)} ({len(years)})")
