@@ -138,6 +138,16 @@ class Data:
             list_name = ("surnames" if row["kind"] == "surname" else
                          "female" if row["sex"] == "F" else "male")
             self.names[list_name].add(row["name"])
+        # data/README.md: one born in a region draws a surname by its weight times its factor
+        # there.
+        self.surname_weights = {row["name"]: int(row["weight"])
+                                for row in tsv(f"{folder}/surnames.tsv")}
+        self.surname_weights.update({row["name"]: int(row["weight"]) for row in added
+                                     if row["list"] == "surnames"})
+        self.regional = collections.defaultdict(dict)
+        for row in tsv(f"{folder}/surnames_regional.tsv"):
+            self.regional[row["region"]][row["name"]] = float(row["factor"])
+        self.region_of = {row["province"]: row["region"] for row in tsv(f"{folder}/regions.tsv")}
         for sex, list_name in [("F", "female"), ("M", "male")]:
             self.names[list_name] |= {row["name"] for row in
                                       tsv(f"{folder}/newborn_names_{list_name}.tsv")}
@@ -250,14 +260,20 @@ class Tally:
     def __init__(self):
         self.decades = collections.Counter()  # (sex, decade of birth)
         self.ages = collections.Counter()  # (age today, born abroad)
+        self.born_in = collections.Counter()  # region of birth in Italy, None for none
+        self.surname_regions = collections.Counter()  # (surname, region), born in Italy
         self.given = collections.defaultdict(collections.Counter)  # (sex, decade) -> names
         self.surnames = collections.Counter()
         self.states = collections.Counter()
         self.state_surnames = collections.defaultdict(collections.Counter)
 
-    def add(self, row, age):
+    def add(self, row, age, region_of):
         surname, given, birth, sex, code = row[0], row[1], row[2], row[3], row[6]
         self.ages[age, code.startswith("Z")] += 1
+        if not code.startswith("Z"):
+            region = region_of.get(row[5])
+            self.born_in[region] += 1
+            self.surname_regions[surname, region] += 1
         decade = int(birth[:3]) * 10
         self.decades[sex, decade] += 1
         self.given[sex, decade][given] += 1
@@ -306,6 +322,21 @@ def today_figures(tally, data, births, ages, n, sigmas, show):
         expected = sum(w for (_, y), w in births.items() if y // 10 * 10 == decade) / all_births
         observed = tally.decades["F", decade] + tally.decades["M", decade]
         binomial(f"born in the {decade}s", observed, n, expected, sigmas, failed, line)
+    # Surnames of a region's provinces: the share of them born there, by the regions' births
+    # in this run and each surname's weight and factor there.
+    national = sum(data.surname_weights.values())
+    for name, home in (("Ferrari", "Emilia-Romagna"), ("Esposito", "Campania"),
+                       ("Sanna", "Sardegna")):
+        expected = {}
+        for region, births_there in tally.born_in.items():
+            factors = data.regional.get(region, {})
+            total = national + sum(data.surname_weights[n] * (f - 1)
+                                   for n, f in factors.items() if f > 1)
+            expected[region] = births_there * data.surname_weights[name] * \
+                max(1, factors.get(name, 1)) / total
+        bearers = sum(c for (n, _), c in tally.surname_regions.items() if n == name)
+        binomial(f"{name} born in {home}, of those born in Italy", tally.surname_regions[name, home],
+                 bearers, expected[home] / sum(expected.values()), sigmas, failed, line)
     # The commonest surname at its published share; Rossi behind it.
     russo, rossi = tally.surnames["Russo"] / n, tally.surnames["Rossi"] / n
     line.append(f"Russo {russo:.3%}, Rossi {rossi:.3%} (figures 0.26 %, 0.19 %)")
@@ -402,7 +433,7 @@ def main(argv):
                 print(f"line {number}: born {birth}, of age {age} today", file=sys.stderr)
                 return 1
             codes[code] = codes.get(code, 0) + 1
-            tally.add(row, age)
+            tally.add(row, age, data.region_of)
             if code.startswith("Z"):
                 born_abroad += 1
                 continue
