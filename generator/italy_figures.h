@@ -56,6 +56,23 @@ struct ItalyFigures {
     };
     std::vector<AbroadBand> abroadBands; // by from, the first from 0
 
+    // The day men and women were counted (days from 1970-01-01), the births of each year since,
+    // and the mortality of men, then of women: a hazard of makeham + gompertz * e^(slope * age) a
+    // year.
+    std::int32_t countedOn = 0;
+    struct Births {
+        int year = 0;
+        std::uint32_t boys = 0;
+        std::uint32_t girls = 0;
+    };
+    std::vector<Births> births; // by year
+    struct Mortality {
+        double makeham = 0;
+        double gompertz = 0;
+        double slope = 0;
+    };
+    std::vector<Mortality> mortality; // none, or men and women
+
     std::uint32_t stateWeight(std::string_view code) const;
     std::optional<std::uint8_t> regionOf(std::string_view province) const;
 };
@@ -71,5 +88,7 @@ struct ItalyFigureTexts {
     std::string_view regions;   // province, region
     std::string_view mobile;    // prefix, operator
     std::string_view abroad;    // from, men, women (percent)
+    std::string_view births;    // year, boys, girls
+    std::string_view mortality; // sex, makeham, gompertz, slope
 };
 ItalyFigures parseItalyFigures(const ItalyFigureTexts& texts);

@@ -3,6 +3,7 @@
 #include "core/civil_days.h"
 #include "core/taxcode.h"
 #include "generator/draws.h"
+#include "generator/italy_cohorts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,9 +80,10 @@ std::uint64_t threshold(std::uint32_t share) {
 }
 
 // The share born abroad of each sex and age as a threshold of 2^32: the same at every age, or,
-// by age, each band's share of the figures scaled so that all the residents together have the
-// share asked for.
+// by age, each band's share of the figures scaled so that all of today's residents together
+// have the share asked for.
 std::function<std::uint64_t(bool, int)> abroadThresholds(const ItalyFigures& figures,
+                                                         const ResidentsByAge& today,
                                                          const ItalySettings& settings) {
     if (!settings.abroadByAge || figures.abroadBands.empty())
         return [below = threshold(settings.abroad)](bool, int) { return below; };
@@ -93,7 +95,7 @@ std::function<std::uint64_t(bool, int)> abroadThresholds(const ItalyFigures& fig
     double residents = 0;
     double abroad = 0;
     for (const bool female : {false, true}) {
-        const std::vector<std::uint32_t>& counts = female ? figures.women : figures.men;
+        const std::vector<std::uint32_t>& counts = female ? today.women : today.men;
         for (std::size_t age = 0; age < counts.size(); ++age) {
             residents += counts[age];
             abroad += double(counts[age]) * bandShare(female, static_cast<int>(age));
@@ -123,11 +125,12 @@ ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace
                        "' is not four capital letters or digits";
         }
     }
-    auto births = BirthDraw::make(figures.men, figures.women, settings.births);
+    const ResidentsByAge residents = residentsOn(figures, settings.births.today);
+    auto births = BirthDraw::make(residents.men, residents.women, settings.births);
     if (const auto* error = std::get_if<std::string>(&births))
         return *error;
     BirthDraw& birthDraw = std::get<BirthDraw>(births);
-    birthDraw.setAbroad(abroadThresholds(figures, settings));
+    birthDraw.setAbroad(abroadThresholds(figures, residents, settings));
     const std::int32_t firstDay = birthDraw.firstDay();
     const std::int32_t lastDay = birthDraw.lastDay();
     const auto& spans = birthDraw.spans();

@@ -11,6 +11,8 @@ extern const std::string_view namesAddedTsv;
 extern const std::string_view sharesTsv;
 extern const std::string_view agesTsv;
 extern const std::string_view abroadAgesTsv;
+extern const std::string_view birthsTsv;
+extern const std::string_view mortalityTsv;
 extern const std::string_view countriesTsv;
 extern const std::string_view stateHandoversTsv;
 extern const std::string_view regionsTsv;

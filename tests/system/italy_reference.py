@@ -101,21 +101,17 @@ class Data:
         prefixes = [row["prefix"] for row in tsv(f"{folder}/mobile_prefixes.tsv")]
         self.mobile = re.compile(r"^(%s)%s" % ("|".join(prefixes), MOBILE_DIGITS))
         self.ages = [(int(r["men"]), int(r["women"])) for r in tsv(f"{folder}/ages.tsv")]
+        self.births = [(int(r["year"]), int(r["boys"]), int(r["girls"]))
+                       for r in tsv(f"{folder}/births.tsv")]
+        self.mortality = {r["sex"]: (float(r["makeham"]), float(r["gompertz"]), float(r["slope"]))
+                          for r in tsv(f"{folder}/mortality.tsv")}
         # data/README.md: each band's share born abroad, scaled so that all the residents have
         # the share of shares.tsv.
-        bands = [(int(r["from"]), float(r["men"]) / 100, float(r["women"]) / 100)
-                 for r in tsv(f"{folder}/abroad_ages.tsv")]
+        self.bands = [(int(r["from"]), float(r["men"]) / 100, float(r["women"]) / 100)
+                      for r in tsv(f"{folder}/abroad_ages.tsv")]
         overall = {r["share"]: float(r["percent"]) / 100 for r in tsv(f"{folder}/shares.tsv")}
         self.abroad = overall["abroad"]
-
-        def band(age, sex):
-            return [b for b in bands if b[0] <= age][-1][1 if sex == "M" else 2]
-        residents = sum(m + w for m, w in self.ages)
-        born = sum(c * band(age, sex) for age, counts in enumerate(self.ages)
-                   for sex, c in zip("MF", counts))
-        scale = self.abroad * residents / born
-        self.abroad_at = {(sex, age): min(1, band(age, sex) * scale)
-                          for age in range(len(self.ages)) for sex in "MF"}
+        self.abroad_at = {}
         self.lives = {}
         for place in self.places:
             self.lives.setdefault(place["code"], []).append(place)
@@ -153,6 +149,17 @@ class Data:
                                       tsv(f"{folder}/newborn_names_{list_name}.tsv")}
             self.names[list_name] |= {row["name"] for row in tsv(f"{folder}/recent_names.tsv")
                                       if row["sex"] == sex}
+
+    def weigh_abroad(self, residents):
+        """Each band's share scaled so that today's residents together have shares.tsv's."""
+        def band(age, sex):
+            return [b for b in self.bands if b[0] <= age][-1][1 if sex == "M" else 2]
+        everyone = sum(m + w for m, w in residents)
+        born = sum(c * band(age, sex) for age, counts in enumerate(residents)
+                   for sex, c in zip("MF", counts))
+        scale = self.abroad * everyone / born
+        self.abroad_at = {(sex, age): min(1, band(age, sex) * scale)
+                          for age in range(len(residents)) for sex in "MF"}
 
     def place_on(self, code, day):
         for place in self.lives.get(code, []):
@@ -229,13 +236,52 @@ def age_on(born, today):
     return today.year - born.year - ((today.month, today.day) < (born.month, born.day))
 
 
-def expected_births(data, sexes, first, last, youngest, oldest, today, by_age=None):
+def residents_today(data, today):
+    """data/README.md: the residents counted on 31 December 2019, each cohort aged to today by
+    the mortality of its sex, and those born since by each year's births, likewise aged. Worked
+    here by whole days of birth, not by the program's parts of ages."""
+    counted = datetime.date(2019, 12, 31)
+    years = (today - counted).days / 365.2425
+    out = []
+    for age in range(len(data.ages)):
+        begin = years_before(today, age + 1) + datetime.timedelta(days=1)
+        end = years_before(today, age)
+        counts = []
+        for sex in "MF":
+            makeham, gompertz, slope = data.mortality[sex]
+
+            def surviving(start, span):
+                return math.exp(-(makeham * span + gompertz / slope *
+                                  (math.exp(slope * (start + span)) - math.exp(slope * start))))
+            alive = 0.0
+            # Aged a - years to a + 1 - years when counted: parts of the counted ages.
+            low = age - years
+            for k in (math.floor(low), math.floor(low) + 1):
+                if 0 <= k < len(data.ages):
+                    part = min(low + 1, k + 1) - max(low, k)
+                    if part > 0:
+                        alive += part * data.ages[k][sex == "F"] * surviving(k + 0.5, years)
+            day = max(begin, counted + datetime.timedelta(days=1))
+            born = 0.0
+            while day <= end:
+                listed = [b for b in data.births if b[0] <= day.year] or data.births[:1]
+                year_days = 366 if day.year % 4 == 0 and (day.year % 100 or day.year % 400 == 0) \
+                    else 365
+                born += listed[-1][1 if sex == "M" else 2] / year_days
+                day += datetime.timedelta(days=1)
+            alive += born * surviving(0, age + 0.5)
+            counts.append(round(alive))
+        out.append(tuple(counts))
+    return out
+
+
+def expected_births(residents, sexes, first, last, youngest, oldest, today, by_age=None):
     """The README's rule: each age on today's date weighs its residents of each sex, spread alike
     over its days; the days outside the range asked are cut off. Weights by (sex, year of birth),
     and into by_age by (sex, age)."""
     weights = {}
     by_age = {} if by_age is None else by_age
-    for age, counts in enumerate(data.ages):
+    for age, counts in enumerate(residents):
         if not youngest <= age <= oldest:
             continue
         begin = years_before(today, age + 1) + datetime.timedelta(days=1)
@@ -390,7 +436,9 @@ def main(argv):
     today_date = datetime.date.today()
     today = today_date.isoformat()
     ages = {}
-    births = expected_births(data, args.sex, datetime.date(first, 1, 1),
+    residents = residents_today(data, today_date)
+    data.weigh_abroad(residents)
+    births = expected_births(residents, args.sex, datetime.date(first, 1, 1),
                              min(datetime.date(last, 12, 31), today_date), youngest, oldest,
                              today_date, ages)
     all_births = sum(births.values())
