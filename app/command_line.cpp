@@ -86,7 +86,8 @@ const std::vector<OptionEntry>& optionTable() {
              " (default: all of today's residents)."},
         {{"abroad"},
          "PERCENT",
-         "With --population italy: the share born abroad, 0 to 100 (default: Italy's)."},
+         "With --population italy: the share born abroad, 0 to 100, at every age (default: "
+         "Italy's at each age)."},
         {{"defects"},
          "PERCENT",
          "With --count: PERCENT of the rows (0 to 100, at most four decimals) carry one defect "

@@ -10,6 +10,8 @@ ItalySettings italySettings(const ItalyChoices& choices, const DateValue& today)
     const ItalyShares& shares = defaultItalyShares();
     ItalySettings settings;
     settings.abroad = choices.abroad.value_or(shares.abroad);
+    // A share asked for holds at every age; the residents' own share differs by age.
+    settings.abroadByAge = !choices.abroad;
     settings.sameRegion = shares.sameRegion;
     BirthRange& births = settings.births;
     births.women = choices.sex != 'M';
