@@ -19,9 +19,12 @@ struct NameList {
     };
     std::vector<Name> names;
     AliasTable draw; // over names, by weight
-    // Given names: a draw over names for each decade of birth from FirstNameDecade on, the last
-    // one serving every later year and the first every earlier one; none for surnames.
-    std::vector<AliasTable> byDecade;
+    // Given names: a draw over names for each decade of birth from FirstNameDecade up to the one
+    // of firstListedYear, which serves the years before it, then one for each year from
+    // firstListedYear on; the first serves every earlier year, the last every later one. None
+    // for surnames.
+    std::vector<AliasTable> byGeneration;
+    int firstListedYear = 0;
     // Surnames, for those born in each region (ItalyFigures::regions): a surname weighs its
     // weight times its factor there, drawn as a mixture: with the share `extraBelow` of 2^32 from
     // the region's surnames by weight times (factor - 1), else from `draw`. None for given names.
@@ -36,6 +39,11 @@ struct NameList {
 };
 
 inline constexpr int FirstNameDecade = 1900;
+
+// The draws by decade of birth that come before the first year listed year by year.
+inline constexpr int decadesBefore(int firstListedYear) {
+    return (firstListedYear - 1 - FirstNameDecade) / 10 + 1;
+}
 
 // The names of the citizens of one foreign state: draws over a few indices into ItalyNames' lists.
 struct ForeignNames {
