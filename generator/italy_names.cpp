@@ -138,15 +138,12 @@ ItalyNames parseItalyNames(std::string_view female, std::string_view male,
     return names;
 }
 
-const ItalyNames& italyNames() {
-    static const ItalyNames names = [] {
-        ItalyNames parsed =
-            parseItalyNames(givenNamesFemaleTsv, givenNamesMaleTsv, surnamesTsv, namesAddedTsv);
-        weighByGeneration(parsed.female, newbornNamesFemaleTsv, namesByYearTsv, 'F');
-        weighByGeneration(parsed.male, newbornNamesMaleTsv, namesByYearTsv, 'M');
-        weighByRegion(parsed.surnames, surnamesRegionalTsv, italyFigures().regions);
-        addForeignNames(parsed, foreignNamesTsv);
-        return parsed;
-    }();
-    return names;
+ItalyNames weighItalyNames() {
+    ItalyNames parsed =
+        parseItalyNames(givenNamesFemaleTsv, givenNamesMaleTsv, surnamesTsv, namesAddedTsv);
+    weighByGeneration(parsed.female, newbornNamesFemaleTsv, namesByYearTsv, 'F');
+    weighByGeneration(parsed.male, newbornNamesMaleTsv, namesByYearTsv, 'M');
+    weighByRegion(parsed.surnames, surnamesRegionalTsv, italyFigures().regions);
+    addForeignNames(parsed, foreignNamesTsv);
+    return parsed;
 }

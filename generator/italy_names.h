@@ -70,10 +70,15 @@ struct ItalyNames {
 // spaces around it or is not UTF-8 text throws std::runtime_error naming what and line.
 NameList::Name parseName(std::string_view text, std::string_view what, std::size_t line);
 
-// Parsed once, on the first call, with the given names weighed by their generation
-// (italy_generations.h), the surnames by region (italy_regions.h) and the foreign names
-// (italy_foreign_names.h); the lists are checked by the tests, so a fault in them is a
-// fault of the build and throws std::runtime_error naming the line.
+// The lists compiled into the program as text (name_texts.h), parsed, with the given names
+// weighed by their generation (italy_generations.h), the surnames by region (italy_regions.h) and
+// the foreign names added (italy_foreign_names.h). The build runs this once and compiles the
+// result in as tables (name_tables.h); a fault in the lists is a fault of the build and throws
+// std::runtime_error naming the line.
+ItalyNames weighItalyNames();
+
+// The same as the tables made at build time, set up on the first call without parsing or
+// weighing anything: the draws read the tables in place.
 const ItalyNames& italyNames();
 
 // The same from given texts: a list `name<TAB>weight` after the header `name<TAB>weight`, and the
