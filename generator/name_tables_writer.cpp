@@ -70,24 +70,42 @@ struct Pools {
     }
 };
 
-std::string tableText(const CompiledTable& t) {
-    return "{" + std::to_string(t.column) + "u, " + std::to_string(t.size) + "u, " +
-           std::to_string(t.total) + "u}";
+// The records as C++ braced lists, written straight to the stream (GCC 12 warns wrongly about
+// "{" + std::string).
+std::ostream& operator<<(std::ostream& out, const CompiledTable& t) {
+    return out << '{' << t.column << "u, " << t.size << "u, " << t.total << "u}";
 }
 
-std::string indicesText(const CompiledIndices& i) {
-    return "{" + std::to_string(i.first) + "u, " + std::to_string(i.size) + "u}";
+std::ostream& operator<<(std::ostream& out, const CompiledIndices& i) {
+    return out << '{' << i.first << "u, " << i.size << "u}";
 }
 
-std::string drawText(const CompiledDraw& d) {
-    return "{" + indicesText(d.names) + ", " + tableText(d.draw) + "}";
+std::ostream& operator<<(std::ostream& out, const CompiledDraw& d) {
+    return out << '{' << d.names << ", " << d.draw << '}';
 }
 
-std::string listText(const CompiledList& l) {
-    return "{" + std::to_string(l.names) + "u, " + std::to_string(l.size) + "u, " +
-           tableText(l.draw) + ", " + std::to_string(l.generations) + "u, " +
-           std::to_string(l.generationCount) + "u, " + std::to_string(l.firstListedYear) + ", " +
-           std::to_string(l.regions) + "u, " + std::to_string(l.regionCount) + "u}";
+std::ostream& operator<<(std::ostream& out, const CompiledList& l) {
+    return out << '{' << l.names << "u, " << l.size << "u, " << l.draw << ", " << l.generations
+               << "u, " << l.generationCount << "u, " << l.firstListedYear << ", " << l.regions
+               << "u, " << l.regionCount << "u}";
+}
+
+std::ostream& operator<<(std::ostream& out, const CompiledName& n) {
+    return out << '{' << n.utf8 << "u, " << n.utf8Size << "u, " << n.text << "u, " << n.textSize
+               << "u, " << n.weight << "u}";
+}
+
+std::ostream& operator<<(std::ostream& out, const AliasTable::Column& c) {
+    return out << '{' << c.threshold << "u, " << c.alias << "u}";
+}
+
+std::ostream& operator<<(std::ostream& out, const CompiledRegional& r) {
+    return out << '{' << r.extraBelow << "u, " << r.names << ", " << r.extra << '}';
+}
+
+std::ostream& operator<<(std::ostream& out, const CompiledForeign& f) {
+    return out << '{' << f.state << "u, " << f.stateSize << "u, " << f.female << ", " << f.male
+               << ", " << f.surnamesOfWomen << ", " << f.surnamesOfMen << '}';
 }
 
 // A string literal of any bytes: octal escapes for all but plain printable ASCII.
@@ -107,12 +125,12 @@ std::string literal(std::string_view bytes) {
 }
 
 // A constant array of the items, with one zero item after them, as C++ has no array of none.
-template <typename Item, typename Text>
+template <typename Item>
 void writeArray(std::ostream& out, const char* type, const char* name,
-                const std::vector<Item>& items, Text text) {
+                const std::vector<Item>& items) {
     out << "constexpr " << type << " " << name << "[] = {\n";
     for (const Item& item : items)
-        out << "    " << text(item) << ",\n";
+        out << "    " << item << ",\n";
     out << "    {}};\n";
 }
 
@@ -140,31 +158,16 @@ void write(std::ostream& out, const ItalyNames& names) {
         out << (at % 16 == 0 ? "    " : "") << unsigned(texts[at]) << "u,"
             << (at % 16 == 15 ? "\n" : " ");
     out << "0u};\n";
-    writeArray(out, "CompiledName", "names", pools.names, [](const CompiledName& n) {
-        return "{" + std::to_string(n.utf8) + "u, " + std::to_string(n.utf8Size) + "u, " +
-               std::to_string(n.text) + "u, " + std::to_string(n.textSize) + "u, " +
-               std::to_string(n.weight) + "u}";
-    });
-    writeArray(
-        out, "AliasTable::Column", "columns", pools.columns, [](const AliasTable::Column& c) {
-            return "{" + std::to_string(c.threshold) + "u, " + std::to_string(c.alias) + "u}";
-        });
-    writeArray(out, "CompiledTable", "tables", pools.tables, tableText);
+    writeArray(out, "CompiledName", "names", pools.names);
+    writeArray(out, "AliasTable::Column", "columns", pools.columns);
+    writeArray(out, "CompiledTable", "tables", pools.tables);
     out << "constexpr std::uint32_t indices[] = {\n";
     for (std::size_t at = 0; at < pools.indices.size(); ++at)
         out << (at % 16 == 0 ? "    " : "") << pools.indices[at] << "u,"
             << (at % 16 == 15 ? "\n" : " ");
     out << "0u};\n";
-    writeArray(out, "CompiledRegional", "regionals", pools.regionals,
-               [](const CompiledRegional& r) {
-                   return "{" + std::to_string(r.extraBelow) + "u, " + indicesText(r.names) + ", " +
-                          tableText(r.extra) + "}";
-               });
-    writeArray(out, "CompiledForeign", "foreign", pools.foreign, [](const CompiledForeign& f) {
-        return "{" + std::to_string(f.state) + "u, " + std::to_string(f.stateSize) + "u, " +
-               drawText(f.female) + ", " + drawText(f.male) + ", " + drawText(f.surnamesOfWomen) +
-               ", " + drawText(f.surnamesOfMen) + "}";
-    });
+    writeArray(out, "CompiledRegional", "regionals", pools.regionals);
+    writeArray(out, "CompiledForeign", "foreign", pools.foreign);
     out << "\n} // namespace\n\nconstinit const CompiledNames compiledNames = {\n"
         << "    {utf8, " << pools.utf8.size() << "u},\n"
         << "    {texts, " << texts.size() << "u},\n"
@@ -174,9 +177,9 @@ void write(std::ostream& out, const ItalyNames& names) {
         << "    {indices, " << pools.indices.size() << "u},\n"
         << "    {regionals, " << pools.regionals.size() << "u},\n"
         << "    {foreign, " << pools.foreign.size() << "u},\n"
-        << "    " << listText(female) << ",\n"
-        << "    " << listText(male) << ",\n"
-        << "    " << listText(surnames) << "};\n";
+        << "    " << female << ",\n"
+        << "    " << male << ",\n"
+        << "    " << surnames << "};\n";
 }
 
 } // namespace
