@@ -118,7 +118,7 @@ FieldFormatter::FieldFormatter(OutputFormat format, std::vector<Field> fields,
     plainTexts_[static_cast<std::size_t>(Field::ResidenceMunicipality)] = residences;
     plainTexts_[static_cast<std::size_t>(Field::Address)] =
         residences &&
-        allPlain(format, streetPool, [](std::u16string_view text) { return toUtf8(text); });
+        allPlain(format, streetNames(), [](const WeightedText& entry) { return entry.text; });
     // Four capital letters or digits in every cadastral code.
     plainTexts_[static_cast<std::size_t>(Field::TaxCode)] = true;
     sizeRows(values_.longestTexts());

@@ -1,7 +1,7 @@
 #include "bulk/italy_format.h"
 
 #include "core/utf8.h"
-#include "generator/draws.h"
+#include "generator/identity_lists.h"
 
 #include <algorithm>
 
@@ -75,9 +75,12 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
     addressHeads_.reserve(tables.residences().size(), headBytes);
     addressTails_.reserve(tables.residences().size(),
                           tables.residences().size() * (leads[9].size() + 1));
+    // House numbers need no quotes; the name, or a street that does, decides for the address.
+    const bool streetQuotes =
+        std::any_of(streetNames().begin(), streetNames().end(),
+                    [format](const WeightedText& street) { return formatQuotes(format, street.text); });
     for (const ItalyResidence& residence : tables.residences()) {
-        // Street names and house numbers need no quotes, so the name decides for the address.
-        const bool quotes = formatQuotes(format, residence.name);
+        const bool quotes = streetQuotes || formatQuotes(format, residence.name);
         piece = quote + leads[8];
         piece.append(quotes ? 1 : 0, '"');
         appendFormatInner(piece, format, residence.name);
@@ -91,9 +94,14 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
     }
     addressHeads_.finish();
     addressTails_.finish();
-    for (const std::u16string_view street : streetPool) {
+    std::size_t streetBytes = 0;
+    for (const WeightedText& street : streetNames())
+        streetBytes += 2 * street.text.size() + 1;
+    streets_.reserve(streetNames().size(), streetBytes);
+    for (const WeightedText& street : streetNames()) {
         piece.clear();
-        appendFormatInner(piece, format, toUtf8(street) + " ");
+        appendFormatInner(piece, format, street.text);
+        piece += ' ';
         streets_.add(piece);
     }
     streets_.finish();
@@ -103,7 +111,7 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
     // four-character cadastral code between quotes; the room a short piece overwrites.
     rowRoom_ = 2 + surnames_.longest() + std::max(female_.longest(), male_.longest()) + 10 +
                std::max(sexes_[0].size(), sexes_[1].size()) + places_.longest() + 11 +
-               longestAddress + streets_.longest() + 3 + 2 + 16 + rowEnd_.size() + RowPiece::Short;
+               longestAddress + streets_.longest() + HouseNumberRoom + 2 + 16 + rowEnd_.size() + RowPiece::Short;
     if (defects) {
         defects_ = defectPieces(frame_);
         std::size_t longestDefect = 0;
@@ -135,7 +143,7 @@ char* ItalyFormatter::writeRow(char* at, const ItalyPerson& person, bool firstOf
     at = std::copy(person.mobileDigits.begin(), person.mobileDigits.end(), at);
     at = addressHeads_.put(at, person.residence);
     at = streets_.put(at, person.street);
-    at = writeHouseNumber(at, static_cast<unsigned>(person.houseNumber));
+    at = writeHouseNumber(at, person.house);
     at = addressTails_.put(at, person.residence);
     // Letters and digits only: every cadastral code is four capital letters or digits.
     at = std::copy(frame_.quote.begin(), frame_.quote.end(), at);

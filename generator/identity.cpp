@@ -49,29 +49,6 @@ void appendNumber(std::string& out, unsigned value) {
     out.append(at, static_cast<std::size_t>(end - at));
 }
 
-void houseNumber(std::uint64_t bits, std::string& out) {
-    // Small numbers are the most frequent: a street's numbers start at 1.
-    const double u = static_cast<double>(bits >> 40) * 0x1.0p-24;
-    out.clear();
-    appendNumber(out, static_cast<unsigned>(1 + u * u * 180));
-    const std::uint32_t form = among(bits << 32, 1000);
-    if (form < 880)
-        return;
-    if (form < 930) {
-        out += '/';
-        out += static_cast<char>('A' + form % 4);
-    } else if (form < 950) {
-        out += static_cast<char>('A' + form % 3);
-    } else if (form < 980) {
-        out += " bis";
-    } else if (form < 990) {
-        out += " ter";
-    } else {
-        out += '/';
-        appendNumber(out, 1 + form % 5);
-    }
-}
-
 // The local part as people make theirs: name.surname, initials, a year or a number.
 void email(std::uint64_t bits, const IdentityPerson& person, std::string_view domain,
            std::string& out) {
@@ -140,7 +117,7 @@ std::string_view vatOfficeOf(std::string_view provinceCode) {
 
 IdentityMaker::IdentityMaker(std::uint64_t seed, std::uint64_t stream, DateValue today)
     : key_(splitMix64(seed ^ splitMix64(IdentityStream + stream))), today_(today),
-      todayDays_(DaysFromCivil(today)), streets_(tableOf(streetNames())),
+      todayDays_(DaysFromCivil(today)),
       banks_(tableOf(bankCodes())), mail_(tableOf(mailDomains())),
       certified_(tableOf(certifiedMailDomains())), accounts_(AccountSpan, splitMix64(key_ + 1)),
       vats_(VatSpan, splitMix64(key_ + 2)), idCards_(IdCardSpan, splitMix64(key_ + 3)),
@@ -151,9 +128,6 @@ void IdentityMaker::make(std::uint64_t personNumber, const IdentityPerson& perso
     RandomSource source = RandomSource::withCounter(key_ ^ splitMix64(personNumber), 0);
     const int age = ageOn(person.birth, today_);
 
-    const std::uint64_t address = source.bits();
-    identity.street = streets_.draw(address);
-    houseNumber(source.bits(), identity.houseNumber);
     identity.postcode = static_cast<std::uint32_t>(source.bits() >> 32);
 
     const std::uint64_t mail = source.bits();

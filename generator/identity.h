@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// The fields of a person's identity beyond the tax code: street and house number, e-mail and
-// certified mail, IBAN, VAT number and documents. Each person's are drawn from a source of their
+// The fields of a person's identity beyond the tax code and the address: e-mail and certified
+// mail, IBAN, VAT number and documents. Each person's are drawn from a source of their
 // own, keyed by the seed and the person's number, so that the persons' other fields never change
 // for them. The numbers that must not repeat (the account, the VAT holder's number, the documents)
 // are keyed permutations of the person's number: a run of at most their span holds each once.
@@ -24,8 +24,6 @@ struct IdentityPerson {
 };
 
 struct Identity {
-    std::uint32_t street = 0; // in streetNames()
-    std::string houseNumber;  // 12, 12/A, 7 bis
     std::uint32_t postcode =
         0;             // chooses among the residence's postcodes: n of them by postcode * n >> 32
     std::string email; // empty under 14
@@ -57,7 +55,7 @@ private:
     std::uint64_t key_;
     DateValue today_;
     std::int32_t todayDays_;
-    AliasTable streets_, banks_, mail_, certified_;
+    AliasTable banks_, mail_, certified_;
     KeyedPermutation accounts_, vats_, idCards_, passports_;
 };
 

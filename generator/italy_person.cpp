@@ -331,9 +331,10 @@ void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerso
         person.mobileDigits[static_cast<std::size_t>(i)] = static_cast<char>('0' + digits % 10);
         digits /= 10;
     }
+    // One output for both, as ever, so that the fields drawn after it stay the persons' own.
     const std::uint64_t address = source.bits();
-    person.street = static_cast<std::uint8_t>(fromHigh(address, streetPool.size()));
-    person.houseNumber = static_cast<std::int16_t>(1 + fromLow(address, 200));
+    person.street = drawStreet(address);
+    person.house = houseNumberOf(splitMix64(address));
     const ItalyPlace& birthplace = tables.places()[person.birthplace];
     person.residence = tables.drawResidence(source, region);
 

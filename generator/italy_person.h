@@ -7,6 +7,7 @@
 #include "generator/italy_figures.h"
 #include "generator/italy_names.h"
 #include "generator/random_source.h"
+#include "generator/street_draws.h"
 
 #include <array>
 #include <cstdint>
@@ -168,8 +169,8 @@ struct ItalyPerson {
     std::uint32_t birthplace = 0; // in places()
     std::int16_t mobilePrefix = 0;
     std::array<char, 7> mobileDigits{}; // '0' to '9'
-    std::uint8_t street = 0;            // 0-based, in the window's pool of 25
-    std::int16_t houseNumber = 0;       // 1 to 200
+    std::uint16_t street = 0;           // in streetNames()
+    HouseNumber house{};
     std::uint32_t residence = 0;
     std::u16string taxCode;
 };

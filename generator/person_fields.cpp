@@ -70,12 +70,16 @@ std::string_view taxCodeText(const std::u16string& code, FieldRow& row) {
 }
 
 void composeAddress(std::string& out, std::string_view municipality, std::string_view street,
-                    int number) {
-    out.assign(municipality).append(AddressStreetLead).append(street).push_back(' ');
-    const auto value = static_cast<unsigned>(number);
-    char digits[3];
-    const char* end = writeDigits(digits, value, value >= 100 ? 3 : value >= 10 ? 2 : 1);
-    out.append(digits, static_cast<std::size_t>(end - digits));
+                    std::string_view houseNumber) {
+    out.assign(municipality).append(AddressStreetLead).append(street).append(1, ' ').append(
+        houseNumber);
+}
+
+std::vector<std::string> poolStreets() {
+    std::vector<std::string> streets = utf8Pool(streetPool);
+    for (std::string& street : streets)
+        street.insert(0, "Via ");
+    return streets;
 }
 
 void set(FieldRow& row, Field field, std::string_view value) {
@@ -112,7 +116,7 @@ std::variant<std::vector<Field>, FieldListError> parseFieldList(std::string_view
 
 WindowTexts::WindowTexts(const BirthplaceTable& birthplaces)
     : surnames_(utf8Pool(surnamePool)), givenNames_(utf8Pool(givenNamePool)),
-      streets_(utf8Pool(streetPool)), places_(BirthplaceTable::Pairs) {
+      streets_(poolStreets()), places_(BirthplaceTable::Pairs) {
     for (int first = 1; first <= BirthplaceTable::Letters; ++first) {
         for (int second = 1; second <= BirthplaceTable::Letters; ++second) {
             if (const larvanto::MunicipalityRecord* record = birthplaces.at(first, second))
@@ -157,7 +161,7 @@ FieldValues::FieldValues(const BirthplaceTable& birthplaces, const IdentityMaker
 }
 
 FieldValues::FieldValues(const ItalyTables& tables, const IdentityMaker& identity)
-    : maker_(&identity), tables_(&tables), italyStreets_(utf8Pool(streetPool)) {
+    : maker_(&identity), tables_(&tables) {
     std::size_t longestNames = 0;
     for (const auto* list :
          {&tables.names().surnames, &tables.names().female, &tables.names().male}) {
@@ -186,8 +190,6 @@ void FieldValues::identityValues(FieldRow& row, std::uint64_t number, std::strin
     Identity& id = row.identity;
     maker_->make(number, {given, surname, birth, facts ? facts->istatCode : std::string_view()},
                  id);
-    set(row, Field::Street, streetNames()[id.street].text);
-    set(row, Field::HouseNumber, id.houseNumber);
     if (facts) {
         if (!facts->postcodes.empty())
             set(row, Field::Postcode,
@@ -237,15 +239,23 @@ void FieldValues::fill(const Person& person, std::uint64_t number, bool identity
         row.mobile[i] = static_cast<char>(person.mobile.text[i]);
     set(row, Field::Mobile,
         std::string_view(row.mobile, std::min<std::size_t>(11, person.mobile.text.size())));
-    composeAddress(row.address, place.name,
-                   window_->streets()[static_cast<std::size_t>(person.residence.scelta - 1)],
-                   person.residence.numero);
+    const std::string& street =
+        window_->streets()[static_cast<std::size_t>(person.residence.scelta - 1)];
+    const auto numero = static_cast<unsigned>(person.residence.numero);
+    const std::string_view house(
+        row.houseNumber,
+        static_cast<std::size_t>(writeDigits(row.houseNumber, numero,
+                                             numero >= 100 ? 3 : numero >= 10 ? 2 : 1) -
+                                 row.houseNumber));
+    composeAddress(row.address, place.name, street, house);
     set(row, Field::Address, row.address);
     set(row, Field::TaxCode, taxCodeText(person.taxCode, row));
     if (identity) {
         const ResidenceFacts* facts = residenceFacts_[pair];
         identityValues(row, number, givenLetters_[givenIndex], surnameLetters_[surnameIndex], birth,
                        facts);
+        set(row, Field::Street, street);
+        set(row, Field::HouseNumber, house);
         set(row, Field::ResidenceMunicipality, place.name);
         if (!facts)
             set(row, Field::ResidenceProvince, place.province);
@@ -272,7 +282,11 @@ void FieldValues::fill(const ItalyPerson& person, std::uint64_t number, bool ide
     std::copy(person.mobileDigits.begin(), person.mobileDigits.end(), row.mobile + 4);
     set(row, Field::Mobile, std::string_view(row.mobile, 11));
     const ItalyResidence& residence = tables_->residences()[person.residence];
-    composeAddress(row.address, residence.name, italyStreets_[person.street], person.houseNumber);
+    const std::string_view street = streetNames()[person.street].text;
+    const std::string_view house(
+        row.houseNumber,
+        static_cast<std::size_t>(writeHouseNumber(row.houseNumber, person.house) - row.houseNumber));
+    composeAddress(row.address, residence.name, street, house);
     set(row, Field::Address, row.address);
     set(row, Field::TaxCode, taxCodeText(person.taxCode, row));
     if (identity) {
@@ -280,6 +294,8 @@ void FieldValues::fill(const ItalyPerson& person, std::uint64_t number, bool ide
         identityValues(row, number,
                        (person.female ? femaleLetters_ : givenLetters_)[person.givenName],
                        surnameLetters_[person.surname], person.birthDate, facts);
+        set(row, Field::Street, street);
+        set(row, Field::HouseNumber, house);
         set(row, Field::ResidenceMunicipality, residence.name);
     }
 }

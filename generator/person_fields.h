@@ -7,6 +7,7 @@
 #include "generator/person_maker.h"
 #include "generator/residence_facts.h"
 #include "generator/row_defects.h"
+#include "generator/street_draws.h"
 
 #include <array>
 #include <cstdint>
@@ -102,8 +103,9 @@ struct FieldListError {
 // "all", or names separated by commas, each once.
 std::variant<std::vector<Field>, FieldListError> parseFieldList(std::string_view text);
 
-// What stands between a residence's place and its street in the address field.
-inline constexpr std::string_view AddressStreetLead = " - Via ";
+// What stands between a residence's place and its street in the address field: "Ortona - Via
+// Roma 12/A", the same municipality, street and house number as the residence's own fields.
+inline constexpr std::string_view AddressStreetLead = " - ";
 
 // The window's pools and places in UTF-8, turned once.
 class WindowTexts {
@@ -115,6 +117,7 @@ public:
     };
     const std::vector<std::string>& surnames() const { return surnames_; }
     const std::vector<std::string>& givenNames() const { return givenNames_; }
+    // Each street of the pool with its kind: "Via Rossa".
     const std::vector<std::string>& streets() const { return streets_; }
     // By BirthplaceTable::pairIndex; empty texts for a pair that misses.
     const std::vector<Place>& places() const { return places_; }
@@ -135,6 +138,7 @@ struct FieldRow {
     char birthDate[10];
     char mobile[11];
     std::string address;
+    char houseNumber[HouseNumberRoom];
     char taxCode[16];
     std::string taxCodeText; // a code that is not 16 ASCII characters
     std::string place[3];
@@ -173,7 +177,6 @@ private:
     const IdentityMaker* maker_;
     std::optional<WindowTexts> window_;
     const ItalyTables* tables_ = nullptr;
-    std::vector<std::string> italyStreets_;
     const std::vector<larvanto::PlaceLives::Record>* defectPlaces_ = nullptr;
     // The names' letters for e-mail addresses, by name: the window's pools, or the surnames and
     // the given names of each sex.

@@ -74,7 +74,9 @@ pass "refused field lists"
 for population in window italy; do
     run --population "$population" --count 1000000 --seed 2027 --fields all --unique \
         >"$work/million.csv" || fail "$population: the run of 1,000,000 failed"
-    /usr/bin/python3 "$reference" "$data" "$(date +%F)" "$work/million.csv" --unique ||
+    forms=()
+    [[ $population == italy ]] && forms=(--house-forms)
+    /usr/bin/python3 "$reference" "$data" "$(date +%F)" "$work/million.csv" --unique "${forms[@]}" ||
         fail "fields_reference.py, $population"
 done
 pass "1,000,000 persons of each population, every identity by its rules"

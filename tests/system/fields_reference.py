@@ -2,7 +2,7 @@
 """Reads a CSV run of --fields all and checks every row's identity against the published rules,
 written here from the rules themselves and not from the program's code, and against data/:
 
-  fields_reference.py DATA_DIR TODAY CSV [--unique]
+  fields_reference.py DATA_DIR TODAY CSV [--unique] [--house-forms]
 
 - IBAN: IT, the ISO 13616 check digits (mod 97-10), the CIN of the Italian BBAN, a bank code of the
   list; every 20th row also by python3-stdnum (stdnum.iban), up to 20,000 rows.
@@ -11,6 +11,10 @@ written here from the rules themselves and not from the program's code, and agai
 - Tax code: its check letter by the agency's tables; sampled by stdnum.it.codicefiscale.
 - Residence: the ISTAT code, province and region of data/residences.tsv for the municipality named
   (none for one formed since that list), the postcode one of data/postcodes.tsv for that code.
+- Address: the same residence as the structured columns, "municipality - street house_number", and
+  a house number of the forms real ones take (12, 12/A, 12B, 7 bis, 7 ter, 12/3); with
+  --house-forms, each form at the share docs/bulk.md gives it (88 % plain, 5 % 12/A, 2 % 12B,
+  3 % bis, 1 % ter, 1 % 12/3) within five standard deviations.
 - E-mail and PEC: the person's names as ASCII in the local part; none under 14.
 - Documents: the identity card's number two letters (C, A-D), five digits, two letters; issued on or
   after the birth and not after TODAY, valid on TODAY, expiring on the birthday after the years of
@@ -23,8 +27,25 @@ import calendar
 import csv
 import datetime
 import sys
+import re
 import unicodedata
 from pathlib import Path
+
+HOUSE_NUMBER = re.compile(r'^[1-9][0-9]{0,2}(/[A-D]|[A-C]| bis| ter|/[1-5])?$')
+HOUSE_FORMS = {'plain': 0.88, '/letter': 0.05, 'letter': 0.02, ' bis': 0.03, ' ter': 0.01,
+               '/digit': 0.01}
+
+
+def house_form(text):
+    match = HOUSE_NUMBER.match(text)
+    suffix = match.group(1) if match else None
+    if not suffix:
+        return 'plain'
+    if suffix in (' bis', ' ter'):
+        return suffix
+    if suffix.startswith('/'):
+        return '/digit' if suffix[1].isdigit() else '/letter'
+    return 'letter'
 
 ODD = [1, 0, 5, 7, 9, 13, 15, 17, 19, 21, 2, 4, 18, 20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23]
 
@@ -107,6 +128,8 @@ def card_expiry(birth, issued):
 def main():
     data, today, path = Path(sys.argv[1]), day(sys.argv[2]), sys.argv[3]
     unique = '--unique' in sys.argv[4:]
+    house_forms = '--house-forms' in sys.argv[4:]
+    forms = dict.fromkeys(HOUSE_FORMS, 0)
     names = {}
     for line in (data / 'comuni.tsv').read_text(encoding='utf-8').splitlines()[1:]:
         name, province, code = line.split('\t')
@@ -160,6 +183,13 @@ def main():
                      and not row['postcode'] and not row['vat_number'])
             if not known and not newer:
                 fault('residence', n, f"{istat} {row['residence_municipality']}")
+            expected = (f"{row['residence_municipality']} - {row['street']} "
+                        f"{row['house_number']}")
+            if row['address'] != expected:
+                fault('address', n, f"{row['address']!r} against {expected!r}")
+            if not HOUSE_NUMBER.match(row['house_number']):
+                fault('house number', n, repr(row['house_number']))
+            forms[house_form(row['house_number'])] += 1
             if row['postcode']:
                 counts['postcode'] += 1
                 if row['postcode'] not in postcodes.get(istat, ()):
@@ -221,6 +251,12 @@ def main():
                     if value and value in values:
                         fault(f'{key} twice', n, value)
                     values.add(value)
+    if house_forms:
+        rows = counts['rows']
+        for form, share in HOUSE_FORMS.items():
+            sigma = (share * (1 - share) / rows) ** 0.5
+            if abs(forms[form] / rows - share) > 5 * sigma:
+                faults[f'house numbers {form!r}'] = f'{forms[form] / rows:.4f} against {share}'
     for kind, text in faults.items():
         print(f'fields_reference: {kind}: {text}', file=sys.stderr)
     print('fields_reference: ' + ', '.join(f'{k} {v}' for k, v in counts.items()))

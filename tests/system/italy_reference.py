@@ -8,7 +8,7 @@ code standard: nothing of the program is called or copied.
 Checks every row of a CSV run (with its header) on its own: the names against the lists of their
 sex, the birth date, the birthplace (a municipality or state that existed on the birth date, with
 the name, province and code data/places.tsv gives it), the mobile, the residence (a municipality of
-today and a street of the pool) and the tax code, worked here from the standard. Then, over the
+today, a street of the list compiled in and a house number of the forms real ones take) and the tax code, worked here from the standard. Then, over the
 whole run: the share of women (by data/ages.tsv over the ages and years asked) and of the born
 abroad against P, within SIGMAS standard deviations (default 5); every year of the range that
 should hold 20 persons, no day after today and no age outside the range; and, for a run of
@@ -36,12 +36,9 @@ import unicodedata
 
 FIELDS = ["surname", "given_name", "birth_date", "sex", "birthplace", "province",
           "cadastral_code", "mobile", "address", "tax_code"]
-STREETS = ["Picasso", "Primavera", "Praga", "Montessori", "Broglio", "Euterpe", "Morte",
-           "Autunno", "Di Maggio", "Abete", "Ariete", "Del Passero", "Cherubini", "Del Pinguino",
-           "Paci", "Rossa", "Di Mezzo", "Moravia", "Tempesta", "Medusa", "Calente", "Einstein",
-           "Fermi", "Volta", "Serpieri"]
 MOBILE_DIGITS = r"-[0-9]{7}$"
-ADDRESS = re.compile(r"^(.*) - Via (%s) ([1-9][0-9]{0,2})$" % "|".join(STREETS))
+# Municipality, street of the list (kind and name), house number as real ones are written.
+ADDRESS = re.compile(r"^(.*) - (.*) ([1-9][0-9]{0,2})(/[A-D]|[A-C]| bis| ter|/[1-5])?$")
 STILL = "9999-12-31"
 
 # --- The tax code, from the standard (DM 12/03/1974, DPR 605/1973) ----------------------------
@@ -112,6 +109,11 @@ class Data:
         today = {row["COMU_COD"]: row["COMU_DESCR"] for row in tsv(f"{folder}/comuni.tsv")}
         self.residences = {today.get(p["code"], p["name"]) for p in self.places
                            if p["kind"] == "C" and p["end"] == STILL}
+        # The street list is compiled in from generator/identity_lists.cpp: {"Via Roma", 7300}.
+        lists = open(f"{folder}/../generator/identity_lists.cpp", encoding="utf-8").read()
+        self.streets = set(re.findall(r'\{"((?:Via|Viale|Piazza|Piazzale|Corso|Largo|Vicolo|'
+                                      r'Strada|Contrada|Borgo|Località|Lungomare|Salita|Traversa)[^"]*)", '
+                                      r'[0-9]+\}', lists))
         added = tsv(f"{folder}/names_added.tsv")
         self.names = {}
         for list_name, file in [("female", "given_names_female"), ("male", "given_names_male"),
@@ -182,7 +184,7 @@ def check_row(row, data):
     if not data.mobile.match(mobile):
         return f"mobile {mobile!r}"
     match = ADDRESS.match(address)
-    if not match or not 1 <= int(match.group(3)) <= 200:
+    if not match or not 1 <= int(match.group(3)) <= 180 or match.group(2) not in data.streets:
         return f"address {address!r}"
     if match.group(1) not in data.residences:
         return f"residence {match.group(1)!r} is no municipality of today"
