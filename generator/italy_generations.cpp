@@ -30,15 +30,13 @@ double positive(std::string_view text, std::string_view what, std::size_t line) 
 }
 
 int yearOf(std::string_view text, std::size_t line) {
+    const bool digits =
+        !text.empty() && text.size() <= 4 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     int year = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || year > 9999)
-            year = -1;
-        if (year < 0)
-            break;
+    for (const char c : digits ? text : std::string_view())
         year = year * 10 + (c - '0');
-    }
-    if (text.empty() || year < FirstNameDecade || year > 9999)
+    if (!digits || year < FirstNameDecade)
         refuseListLine(ByYearName, line, quotedText(text) + " is not a year from 1900 on");
     return year;
 }
