@@ -8,6 +8,7 @@
 #include "generator/identity.h"
 #include "generator/italy_settings.h"
 #include "generator/italy_shares.h"
+#include "generator/run_day.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -85,17 +86,24 @@ const std::vector<OptionEntry>& optionTable() {
              " (default: all of today's residents)."},
         {{"abroad"},
          "PERCENT",
-         "With --population italy: the share born abroad, 0 to 100 (default: Italy's)."},
+         "With --population italy: the share born abroad, 0 to 100, at every age (default: "
+         "Italy's at each age)."},
         {{"defects"},
          "PERCENT",
          "With --count: PERCENT of the rows (0 to 100, at most four decimals) carry one defect "
          "each in their tax code, named in a last field defect by the word of --check's "
          "reasons."},
+        {{"today"},
+         "DATE",
+         "Take DATE (YYYY-MM-DD) for today in place of the local date: the last birth day of "
+         "--population italy, the day ages are counted to and documents are valid on, and with "
+         "--check the day births are judged against. With --count it is from " +
+             runDayRange() + "; a seeded run with --today writes the same bytes on any day."},
         {{"check"},
          nullptr,
          "Check the tax codes given after the options, or one a line on standard input, and "
          "write a record for each (tsv unless --format says otherwise); --format, --no-header, "
-         "--output, --directory and --strict go with it."},
+         "--output, --directory, --today and --strict go with it."},
         {{"strict"},
          nullptr,
          "With --check: a code that is valid but irregular (any note) is not valid; its first "
@@ -218,13 +226,13 @@ std::optional<std::string> readPaths(const ParsedOptions& parsed,
 // The refusal of an option given with neither --count nor --check: it names every option the
 // one given goes with.
 std::string withoutItsMode(const std::string& name) {
-    for (const char* shared : {"format", "no-header", "output", "directory"}) {
+    for (const char* shared : {"format", "no-header", "output", "directory", "today"}) {
         if (name == shared)
             return "--" + name + " needs --count or --check.";
     }
     if (name == "strict")
         return "--strict needs --check.";
-    for (const char* italyOnly : {"sex", "born", "abroad"}) {
+    for (const char* italyOnly : {"sex", "born", "age", "abroad"}) {
         if (name == italyOnly)
             return "--" + name + " needs --count and --population italy.";
     }
@@ -243,6 +251,11 @@ std::optional<std::string> readCheckOptions(const ParsedOptions& parsed, CheckOp
     if (auto refused = readFormat(parsed, options.format))
         return refused;
     options.header = !given(parsed, "no-header");
+    if (const GivenOption* today = given(parsed, "today")) {
+        options.today = ReadIsoDate(today->value);
+        if (!options.today)
+            return "--today needs a date YYYY-MM-DD, not " + quotedValue(today->value) + ".";
+    }
     options.strict = given(parsed, "strict") != nullptr;
     options.codes = parsed.positional;
     return readPaths(parsed, options.output, options.directory);
@@ -301,6 +314,12 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         options.jobs = static_cast<int>(*value);
     }
     options.header = !given(parsed, "no-header");
+    if (const GivenOption* today = given(parsed, "today")) {
+        options.today = readRunDay(today->value);
+        if (!options.today)
+            return "--today needs a date YYYY-MM-DD from " + runDayRange() + ", not " +
+                   quotedValue(today->value) + ".";
+    }
     if (const GivenOption* population = given(parsed, "population")) {
         const auto value = parsePopulation(population->value);
         if (!value)
@@ -318,7 +337,7 @@ std::optional<std::string> readBulkOptions(const ParsedOptions& parsed, BulkOpti
         options.sex = sex->value[0];
     }
     if (const GivenOption* born = given(parsed, "born")) {
-        const int thisYear = localToday().year;
+        const int thisYear = options.today.value_or(localToday()).year;
         const auto range = parseYearRange(born->value, thisYear);
         if (!range)
             return "--born needs two years FROM-TO from 1900 to " + std::to_string(thisYear) +

@@ -52,6 +52,8 @@ struct BulkOptions {
     std::optional<std::uint32_t> defects;
     // --fields: the columns, in their order; the default columns when unset.
     std::optional<std::vector<Field>> fields;
+    // --today: the day the run takes for today (generator/run_day.h); the local date when unset.
+    std::optional<DateValue> today;
 
     // For Population::Italy only.
     Population population = Population::Window;

@@ -7,6 +7,7 @@
 #include "generator/italy_settings.h"
 #include "generator/italy_shares.h"
 #include "generator/italy_source.h"
+#include "generator/run_day.h"
 #include "output/progress_line.h"
 #include "output/read_files.h"
 #include "output/run_output.h"
@@ -117,7 +118,7 @@ int runBulk(const BulkOptions& options, const std::string& programFolder) {
     const int jobs = options.jobs.value_or(availableJobs());
     // The run's day, read once: the last birth day, and the day the documents and the defects are
     // judged on, as --check judges them today.
-    const DateValue day = localToday();
+    const DateValue day = options.today.value_or(localToday());
     if (options.population == Population::Italy) {
         auto loaded = loadItaly(directory, italySettingsOf(options, day));
         if (const auto* error = std::get_if<std::string>(&loaded))

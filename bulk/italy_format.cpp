@@ -76,9 +76,9 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
     addressTails_.reserve(tables.residences().size(),
                           tables.residences().size() * (leads[9].size() + 1));
     // House numbers need no quotes; the name, or a street that does, decides for the address.
-    const bool streetQuotes =
-        std::any_of(streetNames().begin(), streetNames().end(),
-                    [format](const WeightedText& street) { return formatQuotes(format, street.text); });
+    const bool streetQuotes = std::any_of(
+        streetNames().begin(), streetNames().end(),
+        [format](const WeightedText& street) { return formatQuotes(format, street.text); });
     for (const ItalyResidence& residence : tables.residences()) {
         const bool quotes = streetQuotes || formatQuotes(format, residence.name);
         piece = quote + leads[8];
@@ -111,7 +111,8 @@ ItalyFormatter::ItalyFormatter(OutputFormat format, const ItalyTables& tables, b
     // four-character cadastral code between quotes; the room a short piece overwrites.
     rowRoom_ = 2 + surnames_.longest() + std::max(female_.longest(), male_.longest()) + 10 +
                std::max(sexes_[0].size(), sexes_[1].size()) + places_.longest() + 11 +
-               longestAddress + streets_.longest() + HouseNumberRoom + 2 + 16 + rowEnd_.size() + RowPiece::Short;
+               longestAddress + streets_.longest() + HouseNumberRoom + 2 + 16 + rowEnd_.size() +
+               RowPiece::Short;
     if (defects) {
         defects_ = defectPieces(frame_);
         std::size_t longestDefect = 0;

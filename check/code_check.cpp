@@ -176,7 +176,7 @@ std::optional<DateValue> checkToday() {
 }
 
 int runCheck(const CheckOptions& options, const std::string& programFolder) {
-    const std::optional<DateValue> today = checkToday();
+    const std::optional<DateValue> today = options.today ? options.today : checkToday();
     if (!today)
         return fail("LARVANTO_TODAY must be a date YYYY-MM-DD, not '" +
                     printable(std::getenv("LARVANTO_TODAY")) + "'");

@@ -18,6 +18,8 @@ struct CheckOptions {
     std::optional<std::string> output;
     std::optional<std::string> directory;
     bool strict = false; // every note a reason
+    // --today: the day births are judged against; LARVANTO_TODAY or the local date when unset.
+    std::optional<DateValue> today;
 };
 
 // Writes check records as UTF-8: csv (RFC 4180, CR LF), tsv, json (one array) or jsonl. A field

@@ -117,8 +117,7 @@ std::string_view vatOfficeOf(std::string_view provinceCode) {
 
 IdentityMaker::IdentityMaker(std::uint64_t seed, std::uint64_t stream, DateValue today)
     : key_(splitMix64(seed ^ splitMix64(IdentityStream + stream))), today_(today),
-      todayDays_(DaysFromCivil(today)),
-      banks_(tableOf(bankCodes())), mail_(tableOf(mailDomains())),
+      todayDays_(DaysFromCivil(today)), banks_(tableOf(bankCodes())), mail_(tableOf(mailDomains())),
       certified_(tableOf(certifiedMailDomains())), accounts_(AccountSpan, splitMix64(key_ + 1)),
       vats_(VatSpan, splitMix64(key_ + 2)), idCards_(IdCardSpan, splitMix64(key_ + 3)),
       passports_(PassportSpan, splitMix64(key_ + 4)) {}

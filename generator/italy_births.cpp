@@ -36,8 +36,9 @@ std::variant<BirthDraw, std::string> BirthDraw::make(const std::vector<std::uint
             if (from > to || count == 0)
                 continue;
             const double share = double(to - from + 1) / double(last - first + 1);
-            parts.push_back(
-                {{from, static_cast<std::uint32_t>(to - from + 1), female}, double(count) * share});
+            parts.push_back({{from, static_cast<std::uint32_t>(to - from + 1), female,
+                              static_cast<std::uint16_t>(age)},
+                             double(count) * share});
         }
     }
     double total = 0;
@@ -63,4 +64,9 @@ std::variant<BirthDraw, std::string> BirthDraw::make(const std::vector<std::uint
     }
     births.draw_ = AliasTable(weights);
     return births;
+}
+
+void BirthDraw::setAbroad(const std::function<std::uint64_t(bool female, int age)>& below) {
+    for (Span& span : spans_)
+        span.abroadBelow = below(span.female, span.age);
 }

@@ -3,6 +3,7 @@
 #include "generator/alias_table.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,6 +34,9 @@ public:
         std::int32_t first = 0; // the first birth day
         std::uint32_t days = 0;
         bool female = false;
+        std::uint16_t age = 0; // on today's date
+        // Born abroad when the low half of an output is below it: a share of 2^32.
+        std::uint64_t abroadBelow = 0;
     };
 
     // men and women count the residents by age from 0; the error is one line saying that no
@@ -42,6 +46,8 @@ public:
                                                      const BirthRange& range);
 
     const Span& draw(std::uint64_t bits) const { return spans_[draw_.draw(bits)]; }
+    // Gives each span the share born abroad of its sex and age.
+    void setAbroad(const std::function<std::uint64_t(bool female, int age)>& below);
     const std::vector<Span>& spans() const { return spans_; }
     // The first and the last day any span holds.
     std::int32_t firstDay() const { return firstDay_; }

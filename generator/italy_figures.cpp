@@ -1,11 +1,13 @@
 #include "generator/italy_figures.h"
 
 #include "core/civil_days.h"
+#include "generator/italy_shares.h"
 #include "generator/list_rows.h"
 #include "generator/name_texts.h"
 #include "generator/text_split.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace {
@@ -141,6 +143,55 @@ void readMobile(ItalyFigures& figures, std::string_view text) {
     }
 }
 
+void readAbroad(ItalyFigures& figures, std::string_view text) {
+    constexpr std::string_view file = "abroad_ages.tsv";
+    const auto table = rows(text, "from\tmen\twomen", file);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const int from = static_cast<int>(number(table[i][0], 200, file, i + 2));
+        if ((i == 0) != (from == 0) || (i > 0 && from <= figures.abroadBands.back().from))
+            refuseListLine(file, i + 2, "the bands do not begin at 0 and rise");
+        const auto men = parsePercent(table[i][1]);
+        const auto women = parsePercent(table[i][2]);
+        if (!men || !women)
+            refuseListLine(file, i + 2, "not two percentages from 0 to 100");
+        figures.abroadBands.push_back({from, *men, *women});
+    }
+}
+
+void readBirths(ItalyFigures& figures, std::string_view text) {
+    constexpr std::string_view file = "births.tsv";
+    const auto table = rows(text, "year\tboys\tgirls", file);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const int year = static_cast<int>(number(table[i][0], 9999, file, i + 2));
+        if (!figures.births.empty() && year != figures.births.back().year + 1)
+            refuseListLine(file, i + 2, "the years do not follow each other");
+        figures.births.push_back({year, number(table[i][1], 10'000'000, file, i + 2),
+                                  number(table[i][2], 10'000'000, file, i + 2)});
+    }
+    // ages.tsv counts the residents of 31 December 2019; the births begin with the next year.
+    if (figures.births.front().year != 2020)
+        refuseListLine(file, 2, "the births do not begin in 2020, the year after the count");
+}
+
+void readMortality(ItalyFigures& figures, std::string_view text) {
+    constexpr std::string_view file = "mortality.tsv";
+    const auto table = rows(text, "sex\tmakeham\tgompertz\tslope", file);
+    if (table.size() != 2 || table[0][0] != "M" || table[1][0] != "F")
+        refuseListLine(file, 2, "not a line for M, then one for F");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        double values[3] = {};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string_view field = table[i][k + 1];
+            const auto [end, error] =
+                std::from_chars(field.data(), field.data() + field.size(), values[k]);
+            if (error != std::errc() || end != field.data() + field.size() ||
+                !(values[k] >= 0 && values[k] < 1))
+                refuseListLine(file, i + 2, quotedText(field) + " is not a number from 0 to 1");
+        }
+        figures.mortality.push_back({values[0], values[1], values[2]});
+    }
+}
+
 } // namespace
 
 std::uint32_t ItalyFigures::stateWeight(std::string_view code) const {
@@ -169,11 +220,16 @@ ItalyFigures parseItalyFigures(const ItalyFigureTexts& texts) {
     readHandovers(figures, texts.handovers);
     readRegions(figures, texts.regions);
     readMobile(figures, texts.mobile);
+    readAbroad(figures, texts.abroad);
+    figures.countedOn = DaysFromCivil(2019, 12, 31);
+    readBirths(figures, texts.births);
+    readMortality(figures, texts.mortality);
     return figures;
 }
 
 const ItalyFigures& italyFigures() {
-    static const ItalyFigures figures = parseItalyFigures(
-        {agesTsv, countriesTsv, stateHandoversTsv, regionsTsv, mobilePrefixesTsv});
+    static const ItalyFigures figures =
+        parseItalyFigures({agesTsv, countriesTsv, stateHandoversTsv, regionsTsv, mobilePrefixesTsv,
+                           abroadAgesTsv, birthsTsv, mortalityTsv});
     return figures;
 }

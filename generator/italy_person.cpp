@@ -3,8 +3,11 @@
 #include "core/civil_days.h"
 #include "core/taxcode.h"
 #include "generator/draws.h"
+#include "generator/italy_cohorts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -76,6 +79,35 @@ std::uint64_t threshold(std::uint32_t share) {
     return (std::uint64_t{share} << 32) / ShareScale;
 }
 
+// The share born abroad of each sex and age as a threshold of 2^32: the same at every age, or,
+// by age, each band's share of the figures scaled so that all of today's residents together
+// have the share asked for.
+std::function<std::uint64_t(bool, int)> abroadThresholds(const ItalyFigures& figures,
+                                                         const ResidentsByAge& today,
+                                                         const ItalySettings& settings) {
+    if (!settings.abroadByAge || figures.abroadBands.empty())
+        return [below = threshold(settings.abroad)](bool, int) { return below; };
+    const auto bandShare = [&figures](bool female, int age) {
+        const auto band = std::find_if(figures.abroadBands.rbegin(), figures.abroadBands.rend(),
+                                       [age](const auto& b) { return b.from <= age; });
+        return female ? band->women : band->men;
+    };
+    double residents = 0;
+    double abroad = 0;
+    for (const bool female : {false, true}) {
+        const std::vector<std::uint32_t>& counts = female ? today.women : today.men;
+        for (std::size_t age = 0; age < counts.size(); ++age) {
+            residents += counts[age];
+            abroad += double(counts[age]) * bandShare(female, static_cast<int>(age));
+        }
+    }
+    const double scale = abroad > 0 ? double(settings.abroad) * residents / abroad : 0;
+    return [bandShare, scale](bool female, int age) {
+        const double share = std::min(double(ShareScale), bandShare(female, age) * scale);
+        return threshold(static_cast<std::uint32_t>(std::llround(share)));
+    };
+}
+
 } // namespace
 
 std::variant<ItalyTables, std::string>
@@ -93,14 +125,21 @@ ItalyTables::make(std::vector<ItalyPlace> municipalities, std::vector<ItalyPlace
                        "' is not four capital letters or digits";
         }
     }
-    auto births = BirthDraw::make(figures.men, figures.women, settings.births);
+    const ResidentsByAge residents = residentsOn(figures, settings.births.today);
+    auto births = BirthDraw::make(residents.men, residents.women, settings.births);
     if (const auto* error = std::get_if<std::string>(&births))
         return *error;
-    const BirthDraw& birthDraw = std::get<BirthDraw>(births);
+    BirthDraw& birthDraw = std::get<BirthDraw>(births);
+    birthDraw.setAbroad(abroadThresholds(figures, residents, settings));
     const std::int32_t firstDay = birthDraw.firstDay();
     const std::int32_t lastDay = birthDraw.lastDay();
-    const bool inItaly = settings.abroad < ShareScale;
-    const bool elsewhere = settings.abroad > 0;
+    const auto& spans = birthDraw.spans();
+    const bool inItaly = std::any_of(spans.begin(), spans.end(), [](const BirthDraw::Span& span) {
+        return span.abroadBelow < threshold(ShareScale);
+    });
+    const bool elsewhere = std::any_of(spans.begin(), spans.end(), [](const BirthDraw::Span& span) {
+        return span.abroadBelow > 0;
+    });
     constexpr std::uint64_t MaxTotal = 0xffffffffULL;
     if (inItaly) {
         if (totalWeight(municipalities) > MaxTotal)
@@ -289,12 +328,11 @@ std::uint32_t ItalyTables::drawBirthplace(RandomSource& source, bool abroad, std
 }
 
 void makeItalyPerson(RandomSource& source, const ItalyTables& tables, ItalyPerson& person) {
-    const ItalySettings& settings = tables.settings();
     const BirthDraw::Span& span = tables.births().draw(source.bits());
     const std::uint64_t dayAndPlace = source.bits();
     person.female = span.female;
     person.birthDay = span.first + static_cast<std::int32_t>(fromHigh(dayAndPlace, span.days));
-    person.abroad = (dayAndPlace & 0xffffffffULL) < threshold(settings.abroad);
+    person.abroad = (dayAndPlace & 0xffffffffULL) < span.abroadBelow;
     person.birthDate = CivilFromDays(person.birthDay);
     std::uint32_t origin = 0;
     person.birthplace = tables.drawBirthplace(source, person.abroad, person.birthDay, origin);

@@ -51,7 +51,10 @@ struct ItalyResidence {
 inline constexpr std::uint32_t ShareScale = 1'000'000;
 
 struct ItalySettings {
-    std::uint32_t abroad = 0;     // share born abroad
+    std::uint32_t abroad = 0; // share born abroad
+    // Whether that share is of all the residents, each age and sex at its own share by the
+    // figures' bands, rather than the same at every age.
+    bool abroadByAge = false;
     std::uint32_t sameRegion = 0; // share of those born in Italy who live in their region
     BirthRange births;
 };

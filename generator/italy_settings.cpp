@@ -5,19 +5,13 @@
 #include "generator/italy_shares.h"
 
 #include <algorithm>
-#include <ctime>
-
-DateValue localToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 ItalySettings italySettings(const ItalyChoices& choices, const DateValue& today) {
     const ItalyShares& shares = defaultItalyShares();
     ItalySettings settings;
     settings.abroad = choices.abroad.value_or(shares.abroad);
+    // A share asked for holds at every age; the residents' own share differs by age.
+    settings.abroadByAge = !choices.abroad;
     settings.sameRegion = shares.sameRegion;
     BirthRange& births = settings.births;
     births.women = choices.sex != 'M';

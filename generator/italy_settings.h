@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-// The day it is here, by the local clock: the last day a person of the population italy may be
-// born on, and the day the documents and defects are judged on. A run reads it once.
-DateValue localToday();
-
 // What a run asks of the population italy, as the command line and the library take it.
 struct ItalyChoices {
     std::optional<char> sex; // 'M' or 'F'; both when unset

@@ -4,6 +4,7 @@
 #include "core/printable.h"
 #include "directory/place_lives.h"
 #include "directory/populations.h"
+#include "generator/italy_cohorts.h"
 
 #include <sched.h>
 
@@ -54,7 +55,8 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     };
     // Asking for nobody is no fault of the directory: said as it is, before the directory is read.
     const ItalyFigures& figures = italyFigures();
-    if (auto births = BirthDraw::make(figures.men, figures.women, settings.births);
+    const ResidentsByAge residents = residentsOn(figures, settings.births.today);
+    if (auto births = BirthDraw::make(residents.men, residents.women, settings.births);
         const auto* nobody = std::get_if<std::string>(&births))
         return *nobody;
     // The name lists compiled in are parsed and weighed on a thread of their own while this one

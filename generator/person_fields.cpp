@@ -71,8 +71,11 @@ std::string_view taxCodeText(const std::u16string& code, FieldRow& row) {
 
 void composeAddress(std::string& out, std::string_view municipality, std::string_view street,
                     std::string_view houseNumber) {
-    out.assign(municipality).append(AddressStreetLead).append(street).append(1, ' ').append(
-        houseNumber);
+    out.assign(municipality)
+        .append(AddressStreetLead)
+        .append(street)
+        .append(1, ' ')
+        .append(houseNumber);
 }
 
 std::vector<std::string> poolStreets() {
@@ -242,11 +245,12 @@ void FieldValues::fill(const Person& person, std::uint64_t number, bool identity
     const std::string& street =
         window_->streets()[static_cast<std::size_t>(person.residence.scelta - 1)];
     const auto numero = static_cast<unsigned>(person.residence.numero);
-    const std::string_view house(
-        row.houseNumber,
-        static_cast<std::size_t>(writeDigits(row.houseNumber, numero,
-                                             numero >= 100 ? 3 : numero >= 10 ? 2 : 1) -
-                                 row.houseNumber));
+    const std::string_view house(row.houseNumber,
+                                 static_cast<std::size_t>(writeDigits(row.houseNumber, numero,
+                                                                      numero >= 100  ? 3
+                                                                      : numero >= 10 ? 2
+                                                                                     : 1) -
+                                                          row.houseNumber));
     composeAddress(row.address, place.name, street, house);
     set(row, Field::Address, row.address);
     set(row, Field::TaxCode, taxCodeText(person.taxCode, row));
@@ -284,8 +288,8 @@ void FieldValues::fill(const ItalyPerson& person, std::uint64_t number, bool ide
     const ItalyResidence& residence = tables_->residences()[person.residence];
     const std::string_view street = streetNames()[person.street].text;
     const std::string_view house(
-        row.houseNumber,
-        static_cast<std::size_t>(writeHouseNumber(row.houseNumber, person.house) - row.houseNumber));
+        row.houseNumber, static_cast<std::size_t>(writeHouseNumber(row.houseNumber, person.house) -
+                                                  row.houseNumber));
     composeAddress(row.address, residence.name, street, house);
     set(row, Field::Address, row.address);
     set(row, Field::TaxCode, taxCodeText(person.taxCode, row));

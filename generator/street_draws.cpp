@@ -36,7 +36,9 @@ char* writeHouseNumber(char* at, HouseNumber house) {
     const unsigned form = house.form;
     if (form < 880)
         return at;
-    const auto put = [&at](std::string_view text) { return std::copy(text.begin(), text.end(), at); };
+    const auto put = [&at](std::string_view text) {
+        return std::copy(text.begin(), text.end(), at);
+    };
     if (form < 930) {
         *at++ = '/';
         *at++ = static_cast<char>('A' + form % 4);

@@ -15,6 +15,7 @@
 #include "generator/italy_source.h"
 #include "generator/person_fields.h"
 #include "generator/row_defects.h"
+#include "generator/run_day.h"
 #include "library/default_directory.h"
 #include "library/person_source.h"
 
@@ -118,10 +119,12 @@ int setFields(larvanto_generator& g, const char* names, bool defects) {
 int readToday(larvanto_generator& g, const larvanto_options& o) {
     g.today = localToday();
     if (o.today) {
-        const std::optional<DateValue> given = ReadIsoDate(o.today);
+        // A day before the window's last births would give persons born after it, and
+        // documents issued before their birth.
+        const std::optional<DateValue> given = readRunDay(o.today);
         if (!given)
-            return g.fail(LARVANTO_ERROR_ARGUMENT,
-                          "today: a date YYYY-MM-DD, not " + quoted(o.today));
+            return g.fail(LARVANTO_ERROR_ARGUMENT, "today: a date YYYY-MM-DD from " +
+                                                       runDayRange() + ", not " + quoted(o.today));
         g.today = *given;
     }
     return LARVANTO_OK;

@@ -49,8 +49,8 @@ typedef struct larvanto_options {
     int age_oldest;
     long abroad; /* the share born abroad in millionths, 0 to 1000000; -1 for the default */
     /* Both populations: */
-    const char* today;  /* "YYYY-MM-DD", the day of ages, births, documents and defects; NULL for
-                           the local date */
+    const char* today;  /* "YYYY-MM-DD" from 2001-01-01 to 2199-12-31, the day of ages, births,
+                           documents and defects; NULL for the local date */
     int unique;         /* non-zero: no tax code twice among the persons filled, in their order */
     const char* fields; /* the fields of a record, names separated by commas, each once, or "all"
                            (every known field); NULL for the command line's ten default fields */

@@ -381,7 +381,8 @@ for what, args, goal, limit in (
 # Rates on one core (--jobs 1), the window's persons and Italy's, with their peaks.
 one = Rounds({"floor": spin_floor, "window": bulk + ["--count", "2000000", "--jobs", "1"],
               "italy": italy + ["--count", "2000000", "--jobs", "1"],
-              "json": bulk + ["--count", "2000000", "--jobs", "1", "--format", "json"]}, 5)
+              "json": bulk + ["--count", "2000000", "--jobs", "1", "--format", "json"],
+              "fields": italy + ["--count", "1000000", "--jobs", "1", "--fields", "all"]}, 5)
 one_rate = 2e6 / one.seconds("window") if one.ok("window") else None
 row("Persons in bulk, one core: CSV to /dev/null, whole process (2,000,000)",
     "≥ 1,000,000 a second", per_second(one_rate), one_rate is not None and one_rate >= 1e6,
@@ -394,6 +395,11 @@ row("Persons of `--population italy`, one core: CSV to /dev/null, whole process 
     "≥ 1,500,000 a second", per_second(italy_rate) + f", {one.ratio('italy', 'window'):.2f}x "
     "the window's time", italy_rate is not None and italy_rate >= 1.5e6,
     ratio(one.ratio("italy", "floor"), "spin"))
+fields_rate = 1e6 / one.seconds("fields") if one.ok("fields") else None
+row("Persons of `--population italy` with `--fields all`, one core: CSV to /dev/null, whole "
+    "process (1,000,000)", "≥ 1,500,000 a second",
+    per_second(fields_rate) + f", peak {one.peak('fields') / 1024:.1f} MiB",
+    fields_rate is not None and fields_rate >= 1.5e6, ratio(one.ratio("fields", "floor"), "spin"))
 
 many = Rounds({"floor": spin_floor, "one": bulk + ["--count", "4000000", "--jobs", "1"],
                "eight": bulk + ["--count", "16000000", "--jobs", "8"],

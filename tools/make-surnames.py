@@ -20,15 +20,18 @@ National shares, which are published for the commonest only:
   a list of a few thousand must give its tail more than each has in life, which is why the tail
   is nearly flat (a share of 0.06 % at rank 11 to 0.03 % at the end).
 
-Regional: a surname among the ten commonest of a province weighs more for those born in its
-region, by 1 + 6 x the mean over the region's provinces of (11 - rank) / 10 (0 where it is not
-among them): Ferrari, first or second in four of the nine provinces of Emilia-Romagna, weighs
-4 times as much there. The base weights are then fitted (ten rounds of scaling) so that the
-national shares, each region weighed by its residents (data/population.tsv and data/regions.tsv),
-come out as above. The factor 6 is our estimate: the provinces' top tens say where a surname is
-common, not how much; as Ferrari is as common in Lombardy and Liguria by them, 13 % of the
-Ferraris are born in Emilia-Romagna (7 % of all residents), where about a quarter of Ferrari
-families live.
+Regional: the provinces' top tens say where a surname is common; how common is our estimate.
+A surname of rank k in a province is taken to be borne by 1 % / k of its residents (the
+commonest of a province about 1 %, the tenth 0.1 %), the province's residents being those of
+data/population.tsv in the province of its chief town (a province of 2020 that the list splits,
+as Sardinia's, shared alike). Where those provinces would hold more than three quarters of the
+surname's national count, they are scaled down to three quarters; the rest of its count is
+spread alike over the residents of every other province. A region's factor is then its density
+of the surname over that of the rest: Ferrari, first in Modena, Parma and Reggio Emilia, weighs
+about 6 times as much for those born in Emilia-Romagna as for those born where it is not among
+the ten. The base weights are then fitted (ten rounds of scaling) so that the national shares,
+each region weighed by its residents (data/population.tsv and data/regions.tsv), come out as
+above.
 """
 import collections
 import csv
@@ -45,14 +48,52 @@ TOP = {"Russo": 0.0026 / ITALIAN_SURNAMES, "Rossi": ROSSI}
 COUNTS = {"Rossi": 77913, "Ferrari": 44693, "Esposito": 35635, "Bianchi": 31620,
           "Romano": 29508, "Colombo": 28825, "Bruno": 27272, "Ricci": 24984, "Marino": 23726}
 EXPONENT = 0.1
-REGIONAL = 6
+# A surname of rank k among a province's ten commonest: TOP_SHARE / k of its residents.
+TOP_SHARE = 0.01
+# The most of a surname's national count its provinces of the top tens may hold.
+MOST_IN_TOP = 0.75
 SCALE = 10**9
 REGION_NAMES = {"Emilia Romagna": "Emilia-Romagna", "Trentino Alto Adige": "Trentino-Alto Adige"}
+# The chief town of each province whose name is not that of its chief town in data/comuni.tsv.
+CHIEF_TOWNS = {"Forlì-Cesena": "Forlì", "Pesaro Urbino": "Pesaro",
+               "Barletta-Andria-Trani": "Barletta", "Massa-Carrara": "Massa",
+               "Monza e Brianza": "Monza", "Verbano-Cusio-Ossola": "Verbania",
+               "Carbonia-Iglesias": "Carbonia", "Medio Campidano": "Sanluri",
+               "Ogliastra": "Tortolì", "Olbia-Tempio": "Olbia",
+               "Reggio Emilia": "Reggio nell'Emilia", "Reggio Calabria": "Reggio di Calabria"}
 
 
 def tsv(path):
     with open(path, encoding="utf-8", newline="") as f:
         return list(csv.DictReader(f, delimiter="\t", quoting=csv.QUOTE_NONE))
+
+
+def regional_factors(tops, residents, share, names):
+    """For each region, the factor of each surname that is denser there than where it is not
+    among the ten commonest (see the module's text)."""
+    everyone = sum(residents.values())
+    factor = collections.defaultdict(dict)
+    for name in names:
+        in_top = [(region, people * TOP_SHARE / (top.index(name) + 1), people)
+                  for region, people, top in tops if name in top]
+        if not in_top:
+            continue
+        national = share[name] * everyone
+        held = sum(count for _, count, _ in in_top)
+        scale = min(1, MOST_IN_TOP * national / held)
+        outside = everyone - sum(people for _, _, people in in_top)
+        density = (national - held * scale) / outside
+        count = collections.Counter()
+        top_people = collections.Counter()
+        for region, c, people in in_top:
+            count[region] += c * scale
+            top_people[region] += people
+        for region in count:
+            within = count[region] + (residents[region] - top_people[region]) * density
+            f = within / residents[region] / density
+            if f >= 1.001:
+                factor[region][name] = round(f, 3)
+    return factor
 
 
 def main(argv):
@@ -68,8 +109,9 @@ def main(argv):
         return 1
     ranked = published + [n for n in listed if n not in published]
     text = open(provinces_cjs, encoding="utf-8").read()
-    provinces = [(m.group(1), [s for s in re.findall(r'"((?:[^"\\]|\\.)*)"', m.group(2))])
-                 for m in re.finditer(r'\{region:"([^"]*)",province:"[^"]*",surnames:\[([^\]]*)\]\}',
+    provinces = [(m.group(1), m.group(2),
+                  [s for s in re.findall(r'"((?:[^"\\]|\\.)*)"', m.group(3))])
+                 for m in re.finditer(r'\{region:"([^"]*)",province:"([^"]*)",surnames:\[([^\]]*)\]\}',
                                       text)]
     if len(provinces) < 100:
         print(f"make-surnames: {len(provinces)} provinces read", file=sys.stderr)
@@ -78,7 +120,7 @@ def main(argv):
     added = {l.split("\t")[1] for l in open(f"{repo}/tools/names/added.tsv", encoding="utf-8")
              if l.startswith("surnames\t")}
     seen = set(ranked) | added
-    in_provinces = collections.Counter(s for _, names in provinces for s in names
+    in_provinces = collections.Counter(s for _, _, names in provinces for s in names
                                        if WELL_FORMED.match(s))
     extra = sorted((s for s in in_provinces if s not in seen), key=lambda s: (-in_provinces[s], s))
     ranked += extra
@@ -101,27 +143,27 @@ def main(argv):
 
     # Regions: their residents, and each surname's factor in each.
     regions = {r["province"]: r["region"] for r in tsv(f"{repo}/data/regions.tsv")}
-    province_of = {r["COMU_COD"]: r["COMU_PROV"] for r in tsv(f"{repo}/data/comuni.tsv")}
+    comuni = tsv(f"{repo}/data/comuni.tsv")
+    province_of = {r["COMU_COD"]: r["COMU_PROV"] for r in comuni}
     residents = collections.Counter()
+    in_province = collections.Counter()
     for row in tsv(f"{repo}/data/population.tsv"):
         if row["code"] in province_of:
             residents[regions[province_of[row["code"]]]] += int(row["population"])
-    per_region = collections.defaultdict(list)
-    for region, top in provinces:
-        per_region[REGION_NAMES.get(region, region)].append(top)
-    unknown = set(per_region) - set(residents)
+            in_province[province_of[row["code"]]] += int(row["population"])
+    town_province = {}
+    for r in comuni:
+        town_province.setdefault(r["COMU_DESCR"], r["COMU_PROV"])
+    unknown = sorted({REGION_NAMES.get(r, r) for r, _, _ in provinces} - set(residents)) + \
+        sorted(p for _, p, _ in provinces if CHIEF_TOWNS.get(p, p) not in town_province)
     if unknown:
-        print(f"make-surnames: regions {sorted(unknown)} unknown", file=sys.stderr)
+        print(f"make-surnames: regions or provinces {unknown} unknown", file=sys.stderr)
         return 1
-    factor = collections.defaultdict(dict)
-    for region, tops in per_region.items():
-        boost = collections.Counter()
-        for top in tops:
-            for rank, name in enumerate(top):
-                if name in share:
-                    boost[name] += (10 - rank) / 10 / len(tops)
-        for name, b in boost.items():
-            factor[region][name] = round(1 + REGIONAL * b, 3)
+    of_today = [town_province[CHIEF_TOWNS.get(p, p)] for _, p, _ in provinces]
+    listed_with = collections.Counter(of_today)
+    tops = [(REGION_NAMES.get(region, region), in_province[today] / listed_with[today], top)
+            for (region, _, top), today in zip(provinces, of_today)]
+    factor = regional_factors(tops, residents, share, names)
 
     # Base weights such that the regions, each by its residents, give the national shares.
     base = dict(share)

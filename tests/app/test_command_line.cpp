@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 #include "app/display.h"
 #include "core/version.h"
-#include "generator/italy_settings.h"
+#include "generator/run_day.h"
 
 #include <QTest>
 
@@ -197,6 +197,22 @@ void TestCommandLine::bulkRefusals_data() {
         << QStringList{"--sex", "F"} << "--sex needs --count and --population italy.";
     QTest::newRow("--born without --count")
         << QStringList{"--born", "1950-1960"} << "--born needs --count and --population italy.";
+    QTest::newRow("--age without --count")
+        << QStringList{"--age", "18-64"} << "--age needs --count and --population italy.";
+    QTest::newRow("--today without --count")
+        << QStringList{"--today", "2030-01-01"} << "--today needs --count or --check.";
+    // Before 2001 the window's persons would be born after today; a real date in any case.
+    for (const char* today :
+         {"2000-12-31", "2200-01-01", "2027-02-29", "2027-1-4", "04/01/2027", " 2027-01-04", ""})
+        QTest::addRow("--today '%s'", today)
+            << QStringList{"--count", "5", "--today", today}
+            << QString("--today needs a date YYYY-MM-DD from 2001-01-01 to 2199-12-31, not '%1'.")
+                   .arg(today);
+    QTest::newRow("--born past the year of --today")
+        << QStringList{"--count", "5",          "--population", "italy",
+                       "--today", "2030-06-01", "--born",       "1990-2031"}
+        << "--born needs two years FROM-TO from 1900 to 2030, FROM not after TO, not "
+           "'1990-2031'.";
     for (const char* sex : {"f", "X", "", "MF"})
         QTest::addRow("--sex '%s'", sex)
             << QStringList{"--count", "5", "--population", "italy", "--sex", sex}
@@ -298,6 +314,10 @@ void TestCommandLine::populationOptions_data() {
     QTest::newRow("all abroad") << QStringList{"--count", "5",        "--population",
                                                "italy",   "--abroad", "100"}
                                 << "italy - - - 1000000";
+    QTest::newRow("--born to the year of --today")
+        << QStringList{"--count", "5",          "--population", "italy",
+                       "--today", "2150-12-31", "--born",       "2100-2150"}
+        << "italy - 2100-2150 - -";
 }
 
 void TestCommandLine::populationOptions() {
@@ -323,12 +343,18 @@ void TestCommandLine::checkOptions_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected"); // format header output directory | codes; or refusal
 
-    QTest::newRow("no code: standard input") << QStringList{"--check"} << "tsv header - - |";
+    QTest::newRow("no code: standard input") << QStringList{"--check"} << "tsv header - - - |";
     QTest::newRow("codes after the options, -- before one with a dash")
         << QStringList{"--check",          "--format", "json",        "--no-header",
                        "--output",         "o.json",   "--directory", "d.mdb",
                        "RSSMRC77C05H501S", "--",       "-X"}
-        << "json no-header o.json d.mdb | RSSMRC77C05H501S -X";
+        << "json no-header o.json d.mdb - | RSSMRC77C05H501S -X";
+    // Codes are judged on any day, before the persons' range too.
+    QTest::newRow("--today") << QStringList{"--check", "--today", "1985-03-01", "X"}
+                             << "tsv header - - 1985-03-01 | X";
+    QTest::newRow("--today that is no date")
+        << QStringList{"--check", "--today", "2027-02-29"}
+        << "--today needs a date YYYY-MM-DD, not '2027-02-29'.";
     QTest::newRow("--count does not go with it")
         << QStringList{"--check", "--count", "5"} << "--count does not go with --check.";
     QTest::newRow("--unique does not go with it")
@@ -357,9 +383,14 @@ void TestCommandLine::checkOptions() {
     QCOMPARE(int(parsed.action), int(Action::Check));
     const CheckOptions& o = parsed.check;
     const char* formats[] = {"csv", "tsv", "json", "jsonl"};
-    QStringList got{formats[int(o.format)], o.header ? "header" : "no-header",
-                    o.output ? QString::fromStdString(*o.output) : "-",
-                    o.directory ? QString::fromStdString(*o.directory) : "-", "|"};
+    QStringList got{
+        formats[int(o.format)],
+        o.header ? "header" : "no-header",
+        o.output ? QString::fromStdString(*o.output) : "-",
+        o.directory ? QString::fromStdString(*o.directory) : "-",
+        o.today ? QString::asprintf("%04d-%02d-%02d", o.today->year, o.today->month, o.today->day)
+                : "-",
+        "|"};
     for (const std::string& code : o.codes)
         got << QString::fromStdString(code);
     QCOMPARE(got.join(' '), expected);

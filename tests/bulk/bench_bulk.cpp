@@ -98,6 +98,7 @@ BENCHMARK(BM_BulkCsvDefects)->Arg(1)->ArgName("jobs")->UseRealTime()->Unit(bench
 void BM_ItalyCsv(benchmark::State& state) {
     ItalySettings settings;
     settings.abroad = defaultItalyShares().abroad;
+    settings.abroadByAge = true;
     settings.sameRegion = defaultItalyShares().sameRegion;
     settings.births.firstDay = DaysFromCivil(1900, 1, 1);
     settings.births.today = settings.births.lastDay = DaysFromCivil(2027, 1, 4);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -182,6 +183,8 @@ private slots:
     void settingsAtTheirExtremes_data();
     void settingsAtTheirExtremes();
     void sharesComeOutAsSet();
+    void abroadByAge_data();
+    void abroadByAge();
     void residenceMostlyInTheRegionOfBirth();
     void foreignNamesOfTheirStateAndSex();
     void foreignNamesRefuseAFaultyList_data();
@@ -519,6 +522,52 @@ void TestItaly::sharesComeOutAsSet() {
                       {persons * 0.5102, persons * 0.4898}) < chiSquareBound(1));
     QVERIFY(chiSquare({double(abroad), double(persons - abroad)},
                       {persons * 0.076, persons * 0.924}) < chiSquareBound(1));
+}
+
+// The share born abroad by age: bands of 2 % up to 19, 20 % from 20 to 59 and 5 % from 60, over
+// residents alike at ages 0 to 199, give 7.7 % of all, so 10 % asked scales each by 10 / 7.7.
+// A share asked at every age ignores the bands.
+void TestItaly::abroadByAge_data() {
+    QTest::addColumn<bool>("byAge");
+    QTest::addColumn<double>("young");
+    QTest::addColumn<double>("adult");
+    QTest::newRow("by age") << true << 0.02 * 10 / 7.7 << 0.20 * 10 / 7.7;
+    QTest::newRow("the same at every age") << false << 0.10 << 0.10;
+}
+
+void TestItaly::abroadByAge() {
+    QFETCH(bool, byAge);
+    QFETCH(double, young);
+    QFETCH(double, adult);
+    ItalyFigures figures = theFixtureFigures();
+    figures.abroadBands = {{0, 20000, 20000}, {20, 200000, 200000}, {60, 50000, 50000}};
+    ItalySettings settings = settingsOf(510200, 100000, "1967-01-05", "2026-01-04");
+    settings.abroadByAge = byAge;
+    auto made = ItalyTables::make(fixtureMunicipalities(), fixtureStates(), fixtureResidences(),
+                                  italyNames(), figures, settings);
+    QVERIFY(std::holds_alternative<ItalyTables>(made));
+    const ItalyTables& tables = std::get<ItalyTables>(made);
+    // Ages 0 to 58 on 2026-01-04: born from 1967-01-05 on.
+    std::array<int, 2> persons{};
+    std::array<int, 2> abroad{};
+    ItalyPerson person;
+    for (int block = 0; block < 50; ++block) {
+        RandomSource source = blockSource(43, std::uint64_t(block));
+        for (int i = 0; i < 4096; ++i) {
+            makeItalyPerson(source, tables, person);
+            const bool grown = person.birthDay <= day("2006-01-04");
+            ++persons[grown];
+            abroad[grown] += person.abroad ? 1 : 0;
+            QCOMPARE(person.birthplace >= tables.municipalities(), person.abroad);
+        }
+    }
+    for (const auto& [band, share] : {std::pair{0, young}, std::pair{1, adult}}) {
+        const double n = persons[std::size_t(band)];
+        const double born = abroad[std::size_t(band)];
+        QVERIFY2(
+            chiSquare({born, n - born}, {n * share, n * (1 - share)}) < chiSquareBound(1),
+            qPrintable(QString("band %1: %2 of %3, not %4").arg(band).arg(born).arg(n).arg(share)));
+    }
 }
 
 // With the fixture's 85 %: those born in Italy live mostly in their region; the others, and

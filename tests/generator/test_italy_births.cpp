@@ -1,12 +1,14 @@
 #include "core/civil_days.h"
 #include "draw_statistics.h"
 #include "generator/italy_births.h"
+#include "generator/italy_cohorts.h"
 #include "generator/italy_figures.h"
 #include "generator/person_blocks.h"
 #include "generator/random_source.h"
 
 #include <QTest>
 
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -56,6 +58,8 @@ private slots:
     void bornAndAgeNarrow_data();
     void bornAndAgeNarrow();
     void nothingLeftIsRefused();
+    void cohortsAgeToToday_data();
+    void cohortsAgeToToday();
     void shippedFigures();
     void figuresRefuseAFaultyList_data();
     void figuresRefuseAFaultyList();
@@ -189,6 +193,43 @@ void TestItalyBirths::nothingLeftIsRefused() {
     }
 }
 
+// 1,000 of each sex at each age 0 to 9 counted on 31 December 2019; one boy and one girl born a
+// day in 2020, two in 2021, the last year listed; men dying at 1 % a year, women at 2 %.
+void TestItalyBirths::cohortsAgeToToday_data() {
+    QTest::addColumn<QString>("today");
+    QTest::addColumn<bool>("female");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<double>("expected");
+    const double twoYears = 731 / 365.2425;
+    QTest::newRow("on the day of the count, as counted") << "2019-12-31" << false << 9 << 1000.0;
+    QTest::newRow("two years on, a cohort two years older")
+        << "2021-12-31" << false << 5 << 1000 * std::exp(-0.01 * twoYears);
+    QTest::newRow("women die sooner")
+        << "2021-12-31" << true << 5 << 1000 * std::exp(-0.02 * twoYears);
+    QTest::newRow("born in 2021") << "2021-12-31" << false << 0 << 730 * std::exp(-0.01 * 0.5);
+    QTest::newRow("born in 2020") << "2021-12-31" << true << 1 << 365 * std::exp(-0.02 * 1.5);
+    QTest::newRow("born in 2023, by the births of 2021")
+        << "2023-12-31" << false << 0 << 730 * std::exp(-0.01 * 0.5);
+}
+
+void TestItalyBirths::cohortsAgeToToday() {
+    QFETCH(QString, today);
+    QFETCH(bool, female);
+    QFETCH(int, age);
+    QFETCH(double, expected);
+    ItalyFigures figures;
+    figures.men.assign(10, 1000);
+    figures.women.assign(10, 1000);
+    figures.countedOn = day("2019-12-31");
+    figures.births = {{2020, 365, 365}, {2021, 730, 730}};
+    figures.mortality = {{0.01, 0, 0.1}, {0.02, 0, 0.1}};
+    const ResidentsByAge residents = residentsOn(figures, day(qPrintable(today)));
+    QCOMPARE(residents.men.size(), std::size_t(10));
+    const std::uint32_t count = (female ? residents.women : residents.men)[std::size_t(age)];
+    QVERIFY2(std::abs(double(count) - expected) <= 1.0,
+             qPrintable(QString("%1, not %2").arg(count).arg(expected)));
+}
+
 // The shipped lists: ISTAT's 59,641,488 residents of 31 December 2019, every province of the
 // directory in a region, the top states of birth by the UN's figures.
 void TestItalyBirths::shippedFigures() {
@@ -237,6 +278,33 @@ void TestItalyBirths::figuresRefuseAFaultyList_data() {
         << "mobile"
         << "prefix\toperator\n06\tRoma\n"
         << "mobile_prefixes.tsv:2: not a prefix 3xx and its operator";
+    QTest::newRow("born abroad from age 5 on")
+        << "abroad"
+        << "from\tmen\twomen\n5\t1.5\t1.5\n"
+        << "abroad_ages.tsv:2: the bands do not begin at 0 and rise";
+    QTest::newRow("born abroad, bands out of order")
+        << "abroad"
+        << "from\tmen\twomen\n0\t1.5\t1.5\n20\t9\t9\n10\t3\t3\n"
+        << "abroad_ages.tsv:4: the bands do not begin at 0 and rise";
+    QTest::newRow("born abroad over 100 %")
+        << "abroad"
+        << "from\tmen\twomen\n0\t1.5\t100.5\n"
+        << "abroad_ages.tsv:2: not two percentages from 0 to 100";
+    QTest::newRow("births skip a year") << "births"
+                                        << "year\tboys\tgirls\n2020\t1\t1\n2022\t1\t1\n"
+                                        << "births.tsv:3: the years do not follow each other";
+    QTest::newRow("births from before the count")
+        << "births"
+        << "year\tboys\tgirls\n2019\t1\t1\n"
+        << "births.tsv:2: the births do not begin in 2020, the year after the count";
+    QTest::newRow("mortality of women first")
+        << "mortality"
+        << "sex\tmakeham\tgompertz\tslope\nF\t0\t0\t0.1\nM\t0\t0\t0.1\n"
+        << "mortality.tsv:2: not a line for M, then one for F";
+    QTest::newRow("mortality not a number")
+        << "mortality"
+        << "sex\tmakeham\tgompertz\tslope\nM\t0\t0\t0.1\nF\t0\t0,5\t0.1\n"
+        << "mortality.tsv:3: '0,5' is not a number from 0 to 1";
 }
 
 void TestItalyBirths::figuresRefuseAFaultyList() {
@@ -249,13 +317,20 @@ void TestItalyBirths::figuresRefuseAFaultyList() {
     std::string handovers = "code\tuntil\tholder\twhy\nZ138\t1991-08-24\tZ135\tUkraine\n";
     std::string regions = "province\tregion\nRM\tLazio\n";
     std::string mobile = "prefix\toperator\n320\tWind Tre\n";
+    std::string abroad = "from\tmen\twomen\n0\t1.57\t1.54\n25\t18.86\t19.82\n";
+    std::string births = "year\tboys\tgirls\n2020\t208342\t196550\n2021\t205953\t194296\n";
+    std::string mortality =
+        "sex\tmakeham\tgompertz\tslope\nM\t0.0002\t0.000004595\t0.1165\nF\t0.0002\t9e-7\t0.13\n";
     (file == "ages"        ? ages
      : file == "countries" ? countries
      : file == "handovers" ? handovers
      : file == "regions"   ? regions
+     : file == "abroad"    ? abroad
+     : file == "births"    ? births
+     : file == "mortality" ? mortality
                            : mobile) = faulty;
     try {
-        parseItalyFigures({ages, countries, handovers, regions, mobile});
+        parseItalyFigures({ages, countries, handovers, regions, mobile, abroad, births, mortality});
         QFAIL("no error");
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString(error.what()), message);

@@ -77,6 +77,10 @@ static void badOptions(void) {
     options.population = "italy";
     options.today = "2027-02-30";
     expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "today");
+    /* Before the window's last births: persons born after today, documents before their birth. */
+    larvanto_options_init(&options);
+    options.today = "2000-12-31";
+    expectOpen(&options, LARVANTO_ERROR_ARGUMENT, "2001-01-01 to 2199-12-31");
     larvanto_options_init(&options);
     options.population = "italy";
     options.abroad = 1000001;

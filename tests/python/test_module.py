@@ -119,6 +119,8 @@ BAD = [
     ("code not a str", lambda: larvanto.check(42), TypeError, "codes"),
     ("a code not a str", lambda: larvanto.check(["RSSMRC77C05H501S", 42]), TypeError, "code"),
     ("today no date", lambda: larvanto.check("X", today="yesterday"), ValueError, "today"),
+    ("today before the persons' births", lambda: larvanto.persons(1, today="1990-01-01"),
+     ValueError, "2001-01-01"),
 ]
 
 

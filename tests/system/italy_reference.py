@@ -10,16 +10,18 @@ sex, the birth date, the birthplace (a municipality or state that existed on the
 the name, province and code data/places.tsv gives it), the mobile, the residence (a municipality of
 today, a street of the list compiled in and a house number of the forms real ones take) and the tax code, worked here from the standard. Then, over the
 whole run: the share of women (by data/ages.tsv over the ages and years asked) and of the born
-abroad against P, within SIGMAS standard deviations (default 5); every year of the range that
+abroad against P, or without --abroad against the residents' share at each age and sex
+(data/abroad_ages.tsv scaled to the share of data/shares.tsv), within SIGMAS standard deviations
+(default 5); every year of the range that
 should hold 20 persons, no day after today and no age outside the range; and, for a run of
 100,000 persons or more, that birthplaces
 come by population: Rome, the municipalities of under 1,000 people and those that no longer exist
 each as often as their weights say, and at least 4,000 distinct birthplaces, among them ceased
 municipalities and ceased states. --today holds a run of the default options against the figures
 of today's residents in data/: the top states of birth, the women of two cohorts, the decades of
-birth, the commonest surnames, how far the names of two generations are apart, the girls of 2001
-and 2019 named at their years' published shares, and the foreign citizens' surnames. --figures
-prints the counts.
+birth, the born abroad among children and among those of working age, the commonest surnames,
+how far the names of two generations are apart, the girls of 2001 and 2019 named at their years'
+published shares, and the foreign citizens' surnames. --figures prints the counts.
 
 Exits 1 and names the first row, or the figure, that is wrong.
 """
@@ -97,6 +99,17 @@ class Data:
         prefixes = [row["prefix"] for row in tsv(f"{folder}/mobile_prefixes.tsv")]
         self.mobile = re.compile(r"^(%s)%s" % ("|".join(prefixes), MOBILE_DIGITS))
         self.ages = [(int(r["men"]), int(r["women"])) for r in tsv(f"{folder}/ages.tsv")]
+        self.births = [(int(r["year"]), int(r["boys"]), int(r["girls"]))
+                       for r in tsv(f"{folder}/births.tsv")]
+        self.mortality = {r["sex"]: (float(r["makeham"]), float(r["gompertz"]), float(r["slope"]))
+                          for r in tsv(f"{folder}/mortality.tsv")}
+        # data/README.md: each band's share born abroad, scaled so that all the residents have
+        # the share of shares.tsv.
+        self.bands = [(int(r["from"]), float(r["men"]) / 100, float(r["women"]) / 100)
+                      for r in tsv(f"{folder}/abroad_ages.tsv")]
+        overall = {r["share"]: float(r["percent"]) / 100 for r in tsv(f"{folder}/shares.tsv")}
+        self.abroad = overall["abroad"]
+        self.abroad_at = {}
         self.lives = {}
         for place in self.places:
             self.lives.setdefault(place["code"], []).append(place)
@@ -124,6 +137,16 @@ class Data:
             list_name = ("surnames" if row["kind"] == "surname" else
                          "female" if row["sex"] == "F" else "male")
             self.names[list_name].add(row["name"])
+        # data/README.md: one born in a region draws a surname by its weight times its factor
+        # there.
+        self.surname_weights = {row["name"]: int(row["weight"])
+                                for row in tsv(f"{folder}/surnames.tsv")}
+        self.surname_weights.update({row["name"]: int(row["weight"]) for row in added
+                                     if row["list"] == "surnames"})
+        self.regional = collections.defaultdict(dict)
+        for row in tsv(f"{folder}/surnames_regional.tsv"):
+            self.regional[row["region"]][row["name"]] = float(row["factor"])
+        self.region_of = {row["province"]: row["region"] for row in tsv(f"{folder}/regions.tsv")}
         for sex, list_name in [("F", "female"), ("M", "male")]:
             self.names[list_name] |= {row["name"] for row in
                                       tsv(f"{folder}/newborn_names_{list_name}.tsv")}
@@ -131,6 +154,17 @@ class Data:
         for row in tsv(f"{folder}/names_by_year.tsv"):
             self.by_year[int(row["year"]), row["sex"]][row["name"]] = float(row["percent"]) / 100
             self.names["female" if row["sex"] == "F" else "male"].add(row["name"])
+
+    def weigh_abroad(self, residents):
+        """Each band's share scaled so that today's residents together have shares.tsv's."""
+        def band(age, sex):
+            return [b for b in self.bands if b[0] <= age][-1][1 if sex == "M" else 2]
+        everyone = sum(m + w for m, w in residents)
+        born = sum(c * band(age, sex) for age, counts in enumerate(residents)
+                   for sex, c in zip("MF", counts))
+        scale = self.abroad * everyone / born
+        self.abroad_at = {(sex, age): min(1, band(age, sex) * scale)
+                          for age in range(len(residents)) for sex in "MF"}
 
     def place_on(self, code, day):
         for place in self.lives.get(code, []):
@@ -207,11 +241,52 @@ def age_on(born, today):
     return today.year - born.year - ((today.month, today.day) < (born.month, born.day))
 
 
-def expected_births(data, sexes, first, last, youngest, oldest, today):
+def residents_today(data, today):
+    """data/README.md: the residents counted on 31 December 2019, each cohort aged to today by
+    the mortality of its sex, and those born since by each year's births, likewise aged. Worked
+    here by whole days of birth, not by the program's parts of ages."""
+    counted = datetime.date(2019, 12, 31)
+    years = (today - counted).days / 365.2425
+    out = []
+    for age in range(len(data.ages)):
+        begin = years_before(today, age + 1) + datetime.timedelta(days=1)
+        end = years_before(today, age)
+        counts = []
+        for sex in "MF":
+            makeham, gompertz, slope = data.mortality[sex]
+
+            def surviving(start, span):
+                return math.exp(-(makeham * span + gompertz / slope *
+                                  (math.exp(slope * (start + span)) - math.exp(slope * start))))
+            alive = 0.0
+            # Aged a - years to a + 1 - years when counted: parts of the counted ages.
+            low = age - years
+            for k in (math.floor(low), math.floor(low) + 1):
+                if 0 <= k < len(data.ages):
+                    part = min(low + 1, k + 1) - max(low, k)
+                    if part > 0:
+                        alive += part * data.ages[k][sex == "F"] * surviving(k + 0.5, years)
+            day = max(begin, counted + datetime.timedelta(days=1))
+            born = 0.0
+            while day <= end:
+                listed = [b for b in data.births if b[0] <= day.year] or data.births[:1]
+                year_days = 366 if day.year % 4 == 0 and (day.year % 100 or day.year % 400 == 0) \
+                    else 365
+                born += listed[-1][1 if sex == "M" else 2] / year_days
+                day += datetime.timedelta(days=1)
+            alive += born * surviving(0, age + 0.5)
+            counts.append(round(alive))
+        out.append(tuple(counts))
+    return out
+
+
+def expected_births(residents, sexes, first, last, youngest, oldest, today, by_age=None):
     """The README's rule: each age on today's date weighs its residents of each sex, spread alike
-    over its days; the days outside the range asked are cut off. Weights by (sex, year of birth)."""
+    over its days; the days outside the range asked are cut off. Weights by (sex, year of birth),
+    and into by_age by (sex, age)."""
     weights = {}
-    for age, counts in enumerate(data.ages):
+    by_age = {} if by_age is None else by_age
+    for age, counts in enumerate(residents):
         if not youngest <= age <= oldest:
             continue
         begin = years_before(today, age + 1) + datetime.timedelta(days=1)
@@ -225,6 +300,7 @@ def expected_births(data, sexes, first, last, youngest, oldest, today):
                 year_end = min(end, last, datetime.date(day.year, 12, 31))
                 share = ((year_end - day).days + 1) / days
                 weights[sex, day.year] = weights.get((sex, day.year), 0) + count * share
+                by_age[sex, age] = by_age.get((sex, age), 0) + count * share
                 day = year_end + datetime.timedelta(days=1)
     return weights
 
@@ -234,6 +310,9 @@ class Tally:
 
     def __init__(self):
         self.decades = collections.Counter()  # (sex, decade of birth)
+        self.ages = collections.Counter()  # (age today, born abroad)
+        self.born_in = collections.Counter()  # region of birth in Italy, None for none
+        self.surname_regions = collections.Counter()  # (surname, region), born in Italy
         self.given = collections.defaultdict(collections.Counter)  # (sex, decade) -> names
         # (sex, year) -> names, of those born in Italy, who all bear Italian names
         self.given_by_year = collections.defaultdict(collections.Counter)
@@ -241,8 +320,13 @@ class Tally:
         self.states = collections.Counter()
         self.state_surnames = collections.defaultdict(collections.Counter)
 
-    def add(self, row):
+    def add(self, row, age, region_of):
         surname, given, birth, sex, code = row[0], row[1], row[2], row[3], row[6]
+        self.ages[age, code.startswith("Z")] += 1
+        if not code.startswith("Z"):
+            region = region_of.get(row[5])
+            self.born_in[region] += 1
+            self.surname_regions[surname, region] += 1
         decade = int(birth[:3]) * 10
         self.decades[sex, decade] += 1
         self.given[sex, decade][given] += 1
@@ -262,9 +346,17 @@ def binomial(what, observed, trials, p, sigmas, failed, line):
         failed.append(f"{what}: {share:.4%} of {trials}, not {p:.4%}")
 
 
-def today_figures(tally, data, births, n, sigmas, show):
+def today_figures(tally, data, births, ages, n, sigmas, show):
     """The figures of data/ the population of today follows, each from its own list."""
     failed, line = [], []
+    # The born abroad by age: few children, most among those of working age.
+    for low, high in ((0, 14), (25, 49), (65, 150)):
+        weight = sum(w for (_, age), w in ages.items() if low <= age <= high)
+        expected = sum(w * data.abroad_at[key] for key, w in ages.items()
+                       if low <= key[1] <= high) / weight
+        persons = sum(c for (age, _), c in tally.ages.items() if low <= age <= high)
+        born = sum(c for (age, state), c in tally.ages.items() if low <= age <= high and state)
+        binomial(f"born abroad at {low}-{high}", born, persons, expected, sigmas, failed, line)
     # The top states of birth, none of which hands its weight over: their weight over all.
     countries = {r["code"]: int(r["per_100000"]) for r in tsv(f"{data.folder}/countries.tsv")}
     states = [p["code"] for p in data.places if p["kind"] == "S"]
@@ -285,6 +377,21 @@ def today_figures(tally, data, births, n, sigmas, show):
         expected = sum(w for (_, y), w in births.items() if y // 10 * 10 == decade) / all_births
         observed = tally.decades["F", decade] + tally.decades["M", decade]
         binomial(f"born in the {decade}s", observed, n, expected, sigmas, failed, line)
+    # Surnames of a region's provinces: the share of them born there, by the regions' births
+    # in this run and each surname's weight and factor there.
+    national = sum(data.surname_weights.values())
+    for name, home in (("Ferrari", "Emilia-Romagna"), ("Esposito", "Campania"),
+                       ("Sanna", "Sardegna")):
+        expected = {}
+        for region, births_there in tally.born_in.items():
+            factors = data.regional.get(region, {})
+            total = national + sum(data.surname_weights[n] * (f - 1)
+                                   for n, f in factors.items() if f > 1)
+            expected[region] = births_there * data.surname_weights[name] * \
+                max(1, factors.get(name, 1)) / total
+        bearers = sum(c for (n, _), c in tally.surname_regions.items() if n == name)
+        binomial(f"{name} born in {home}, of those born in Italy", tally.surname_regions[name, home],
+                 bearers, expected[home] / sum(expected.values()), sigmas, failed, line)
     # The commonest surname at its published share; Rossi behind it.
     russo, rossi = tally.surnames["Russo"] / n, tally.surnames["Rossi"] / n
     line.append(f"Russo {russo:.3%}, Rossi {rossi:.3%} (figures 0.26 %, 0.19 %)")
@@ -339,7 +446,8 @@ def main(argv):
     parser.add_argument("data")
     parser.add_argument("csv")
     parser.add_argument("--sex", default="MF")
-    parser.add_argument("--abroad", type=float, default=10.7)
+    parser.add_argument("--abroad", type=float,
+                        help="the share asked at every age; by default the residents' by age")
     parser.add_argument("--born", default=f"1900-{datetime.date.today().year}")
     parser.add_argument("--age", default="0-150")
     parser.add_argument("--tolerance", type=float, default=5)
@@ -347,16 +455,23 @@ def main(argv):
     parser.add_argument("--today", action="store_true",
                         help="also hold the run against the figures of today's residents")
     args = parser.parse_args(argv[1:])
-    abroad, sigmas, figures = args.abroad / 100, args.tolerance, args.figures
+    sigmas, figures = args.tolerance, args.figures
     first, last = map(int, args.born.split("-"))
     youngest, oldest = map(int, args.age.split("-"))
     data = Data(args.data)
     today_date = datetime.date.today()
     today = today_date.isoformat()
-    births = expected_births(data, args.sex, datetime.date(first, 1, 1),
+    ages = {}
+    residents = residents_today(data, today_date)
+    data.weigh_abroad(residents)
+    births = expected_births(residents, args.sex, datetime.date(first, 1, 1),
                              min(datetime.date(last, 12, 31), today_date), youngest, oldest,
-                             today_date)
+                             today_date, ages)
     all_births = sum(births.values())
+    if args.abroad is not None:
+        abroad = args.abroad / 100
+    else:
+        abroad = sum(w * data.abroad_at[key] for key, w in ages.items()) / all_births
     women = sum(w for (sex, _), w in births.items() if sex == "F") / all_births
 
     with open(args.csv, encoding="utf-8", newline="") as f:
@@ -392,7 +507,7 @@ def main(argv):
                 print(f"line {number}: born {birth}, of age {age} today", file=sys.stderr)
                 return 1
             codes[code] = codes.get(code, 0) + 1
-            tally.add(row)
+            tally.add(row, age, data.region_of)
             if code.startswith("Z"):
                 born_abroad += 1
                 continue
@@ -435,7 +550,7 @@ def main(argv):
         if abroad > 0 and first < 1990 and not ceased_states:
             failed.append("no birthplace in a state that no longer exists")
     if args.today:
-        failed += today_figures(tally, data, births, n, sigmas, figures)
+        failed += today_figures(tally, data, births, ages, n, sigmas, figures)
     if figures:
         print(f"persons {n}; women {female} ({female / n:.3%}); born abroad {born_abroad} "
               f"({born_abroad / n:.3%}); years {min(years)}-{max(years)} ({len(years)})")
