@@ -17,9 +17,9 @@ import sys
 
 def cleaning():
     path = pathlib.Path(__file__).with_name("clean-newborn-names.py")
-    spec = importlib.util.spec_from_file_location("clean_newborn_names", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    where = importlib.util.spec_from_file_location("clean_newborn_names", path)
+    module = importlib.util.module_from_spec(where)
+    where.loader.exec_module(module)
     return module
 
 
