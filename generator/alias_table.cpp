@@ -18,12 +18,14 @@ AliasTable::AliasTable(std::span<const std::uint32_t> weights) {
         scaled[i] *= n;
         (scaled[i] < total_ ? small : large).push_back(i);
     }
-    columns_.assign(n, Column{});
+    owned_.assign(n, Column{});
+    columns_ = owned_.data();
+    size_ = static_cast<std::uint32_t>(n);
     while (!small.empty() && !large.empty()) {
         const std::uint32_t less = small.back();
         small.pop_back();
         const std::uint32_t more = large.back();
-        columns_[less] = {static_cast<std::uint32_t>(scaled[less]), more};
+        owned_[less] = {static_cast<std::uint32_t>(scaled[less]), more};
         scaled[more] -= total_ - scaled[less];
         if (scaled[more] < total_) {
             large.pop_back();
@@ -32,7 +34,29 @@ AliasTable::AliasTable(std::span<const std::uint32_t> weights) {
     }
     // What is left holds exactly total each: the sums are integers, so nothing is lost.
     for (const std::uint32_t i : large)
-        columns_[i] = {static_cast<std::uint32_t>(total_), i};
+        owned_[i] = {static_cast<std::uint32_t>(total_), i};
     for (const std::uint32_t i : small)
-        columns_[i] = {static_cast<std::uint32_t>(total_), i};
+        owned_[i] = {static_cast<std::uint32_t>(total_), i};
+}
+
+AliasTable AliasTable::over(std::span<const Column> columns, std::uint64_t total) {
+    AliasTable table;
+    table.columns_ = columns.data();
+    table.size_ = static_cast<std::uint32_t>(columns.size());
+    table.total_ = total;
+    return table;
+}
+
+AliasTable::AliasTable(const AliasTable& other)
+    : owned_(other.owned_), columns_(owned_.empty() ? other.columns_ : owned_.data()),
+      size_(other.size_), total_(other.total_) {}
+
+AliasTable& AliasTable::operator=(const AliasTable& other) {
+    if (this != &other) {
+        owned_ = other.owned_;
+        columns_ = owned_.empty() ? other.columns_ : owned_.data();
+        size_ = other.size_;
+        total_ = other.total_;
+    }
+    return *this;
 }

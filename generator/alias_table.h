@@ -4,6 +4,11 @@
 #include <span>
 #include <vector>
 
+struct AliasTableColumn {
+    std::uint32_t threshold = 0; // 0 to total
+    std::uint32_t alias = 0;
+};
+
 // A weighted draw in constant time (Vose's alias method), in integers so that the same weights give
 // the same draws on every machine. Column i is taken with probability 1/n; within it, the entry
 // itself when a second uniform number in [0, total) falls below its threshold, else its alias.
@@ -15,15 +20,21 @@ public:
     // Weights need not be normalised; their sum must be from 1 to 2^32 - 1, and there may be at
     // most 2^32 - 1 of them. Entries of weight 0 are never drawn.
     explicit AliasTable(std::span<const std::uint32_t> weights);
+    // A table over columns made before, e.g. at build time, which it reads in place: they must
+    // outlive it.
+    static AliasTable over(std::span<const AliasTableColumn> columns, std::uint64_t total);
 
-    std::uint32_t size() const { return static_cast<std::uint32_t>(columns_.size()); }
+    AliasTable(const AliasTable& other);
+    AliasTable& operator=(const AliasTable& other);
+    AliasTable(AliasTable&&) noexcept = default; // a moved vector keeps its buffer
+    AliasTable& operator=(AliasTable&&) noexcept = default;
+
+    std::uint32_t size() const { return size_; }
     std::uint64_t total() const { return total_; }
 
-    struct Column {
-        std::uint32_t threshold = 0; // 0 to total
-        std::uint32_t alias = 0;
-    };
+    using Column = AliasTableColumn;
     const Column& column(std::uint32_t index) const { return columns_[index]; }
+    std::span<const Column> columns() const { return {columns_, size_}; }
 
     // The two numbers of one 64-bit random output: its column, and the number in [0, total)
     // that the column's threshold is held against.
@@ -42,6 +53,8 @@ public:
     }
 
 private:
-    std::vector<Column> columns_;
+    std::vector<Column> owned_; // empty for a table over columns made before
+    const Column* columns_ = nullptr;
+    std::uint32_t size_ = 0;
     std::uint64_t total_ = 0;
 };

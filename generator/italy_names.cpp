@@ -101,10 +101,15 @@ NameList::Name parseName(std::string_view text, std::string_view what, std::size
 }
 
 const AliasTable& NameList::forYear(int year) const {
-    if (byDecade.empty())
+    if (byGeneration.empty())
         return draw;
-    const int decade = (std::max(year, FirstNameDecade) - FirstNameDecade) / 10;
-    return byDecade[std::min<std::size_t>(static_cast<std::size_t>(decade), byDecade.size() - 1)];
+    const int decades = decadesBefore(firstListedYear);
+    const int at =
+        year < firstListedYear
+            ? std::min((std::max(year, FirstNameDecade) - FirstNameDecade) / 10, decades - 1)
+            : decades + (year - firstListedYear);
+    return byGeneration[std::min<std::size_t>(static_cast<std::size_t>(at),
+                                              byGeneration.size() - 1)];
 }
 
 ItalyNames parseItalyNames(std::string_view female, std::string_view male,
@@ -133,15 +138,12 @@ ItalyNames parseItalyNames(std::string_view female, std::string_view male,
     return names;
 }
 
-const ItalyNames& italyNames() {
-    static const ItalyNames names = [] {
-        ItalyNames parsed =
-            parseItalyNames(givenNamesFemaleTsv, givenNamesMaleTsv, surnamesTsv, namesAddedTsv);
-        weighByGeneration(parsed.female, newbornNamesFemaleTsv, recentNamesTsv, 'F');
-        weighByGeneration(parsed.male, newbornNamesMaleTsv, recentNamesTsv, 'M');
-        weighByRegion(parsed.surnames, surnamesRegionalTsv, italyFigures().regions);
-        addForeignNames(parsed, foreignNamesTsv);
-        return parsed;
-    }();
-    return names;
+ItalyNames weighItalyNames() {
+    ItalyNames parsed =
+        parseItalyNames(givenNamesFemaleTsv, givenNamesMaleTsv, surnamesTsv, namesAddedTsv);
+    weighByGeneration(parsed.female, newbornNamesFemaleTsv, namesByYearTsv, 'F');
+    weighByGeneration(parsed.male, newbornNamesMaleTsv, namesByYearTsv, 'M');
+    weighByRegion(parsed.surnames, surnamesRegionalTsv, italyFigures().regions);
+    addForeignNames(parsed, foreignNamesTsv);
+    return parsed;
 }

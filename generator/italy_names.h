@@ -19,9 +19,12 @@ struct NameList {
     };
     std::vector<Name> names;
     AliasTable draw; // over names, by weight
-    // Given names: a draw over names for each decade of birth from FirstNameDecade on, the last
-    // one serving every later year and the first every earlier one; none for surnames.
-    std::vector<AliasTable> byDecade;
+    // Given names: a draw over names for each decade of birth from FirstNameDecade up to the one
+    // of firstListedYear, which serves the years before it, then one for each year from
+    // firstListedYear on; the first serves every earlier year, the last every later one. None
+    // for surnames.
+    std::vector<AliasTable> byGeneration;
+    int firstListedYear = 0;
     // Surnames, for those born in each region (ItalyFigures::regions): a surname weighs its
     // weight times its factor there, drawn as a mixture: with the share `extraBelow` of 2^32 from
     // the region's surnames by weight times (factor - 1), else from `draw`. None for given names.
@@ -36,6 +39,11 @@ struct NameList {
 };
 
 inline constexpr int FirstNameDecade = 1900;
+
+// The draws by decade of birth that come before the first year listed year by year.
+inline constexpr int decadesBefore(int firstListedYear) {
+    return (firstListedYear - 1 - FirstNameDecade) / 10 + 1;
+}
 
 // The names of the citizens of one foreign state: draws over a few indices into ItalyNames' lists.
 struct ForeignNames {
@@ -62,10 +70,15 @@ struct ItalyNames {
 // spaces around it or is not UTF-8 text throws std::runtime_error naming what and line.
 NameList::Name parseName(std::string_view text, std::string_view what, std::size_t line);
 
-// Parsed once, on the first call, with the given names weighed by their generation
-// (italy_generations.h), the surnames by region (italy_regions.h) and the foreign names
-// (italy_foreign_names.h); the lists are checked by the tests, so a fault in them is a
-// fault of the build and throws std::runtime_error naming the line.
+// The lists compiled into the program as text (name_texts.h), parsed, with the given names
+// weighed by their generation (italy_generations.h), the surnames by region (italy_regions.h) and
+// the foreign names added (italy_foreign_names.h). The build runs this once and compiles the
+// result in as tables (name_tables.h); a fault in the lists is a fault of the build and throws
+// std::runtime_error naming the line.
+ItalyNames weighItalyNames();
+
+// The same as the tables made at build time, set up on the first call without parsing or
+// weighing anything: the draws read the tables in place.
 const ItalyNames& italyNames();
 
 // The same from given texts: a list `name<TAB>weight` after the header `name<TAB>weight`, and the

@@ -19,7 +19,7 @@ extern const std::string_view regionsTsv;
 extern const std::string_view mobilePrefixesTsv;
 extern const std::string_view newbornNamesFemaleTsv;
 extern const std::string_view newbornNamesMaleTsv;
-extern const std::string_view recentNamesTsv;
+extern const std::string_view namesByYearTsv;
 extern const std::string_view surnamesRegionalTsv;
 extern const std::string_view foreignNamesTsv;
 extern const std::string_view residencesTsv;

@@ -2,7 +2,6 @@
 #include "draw_statistics.h"
 #include "generator/alias_table.h"
 #include "generator/italy_foreign_names.h"
-#include "generator/italy_generations.h"
 #include "generator/italy_names.h"
 #include "generator/italy_person.h"
 #include "generator/italy_shares.h"
@@ -186,9 +185,6 @@ private slots:
     void sharesComeOutAsSet();
     void abroadByAge_data();
     void abroadByAge();
-    void generationsBlendByYear_data();
-    void generationsBlendByYear();
-    void givenNamesFollowTheBirthYear();
     void residenceMostlyInTheRegionOfBirth();
     void foreignNamesOfTheirStateAndSex();
     void foreignNamesRefuseAFaultyList_data();
@@ -572,53 +568,6 @@ void TestItaly::abroadByAge() {
             chiSquare({born, n - born}, {n * share, n * (1 - share)}) < chiSquareBound(1),
             qPrintable(QString("band %1: %2 of %3, not %4").arg(band).arg(born).arg(n).arg(share)));
     }
-}
-
-void TestItaly::generationsBlendByYear_data() {
-    QTest::addColumn<int>("year");
-    QTest::addColumn<double>("elders");
-    QTest::addColumn<double>("of1999");
-    QTest::addColumn<double>("of2022");
-    QTest::newRow("1920") << 1920 << 1.0 << 0.0 << 0.0;
-    QTest::newRow("1945") << 1945 << 1.0 << 0.0 << 0.0;
-    QTest::newRow("1972") << 1972 << 0.5 << 0.5 << 0.0;
-    QTest::newRow("1999") << 1999 << 0.0 << 1.0 << 0.0;
-    QTest::newRow("2010") << 2010 << 0.0 << 12.0 / 23 << 11.0 / 23;
-    QTest::newRow("2025") << 2025 << 0.0 << 0.0 << 1.0;
-}
-
-// The blend of the three lists by year of birth.
-void TestItaly::generationsBlendByYear() {
-    QFETCH(int, year);
-    QFETCH(double, elders);
-    QFETCH(double, of1999);
-    QFETCH(double, of2022);
-    const GenerationMix mix = generationMix(year);
-    QVERIFY(qAbs(mix.elders - elders) < 1e-9);
-    QVERIFY(qAbs(mix.newborn1999 - of1999) < 1e-9);
-    QVERIFY(qAbs(mix.newborn2022 - of2022) < 1e-9);
-}
-
-// What the blend makes of a few names: Giuseppina fades, Alessia, unknown to the elders' list,
-// comes with the births of 1999, Sofia with 2022.
-void TestItaly::givenNamesFollowTheBirthYear() {
-    const NameList& female = italyNames().female;
-    QCOMPARE(female.byDecade.size(), std::size_t(NameDecades));
-    const auto share = [&](const char* name, int bornIn) {
-        const auto at = std::size_t(find(female, name) - female.names.data());
-        RandomSource source = blockSource(std::uint64_t(bornIn), 3);
-        int hits = 0;
-        for (int i = 0; i < 20000; ++i)
-            hits += female.forYear(bornIn).draw(source.bits()) == at ? 1 : 0;
-        return hits / 20000.0;
-    };
-    QVERIFY(share("Giuseppina", 1940) > 0.015);
-    QVERIFY(share("Giuseppina", 2020) < 0.004);
-    QVERIFY(share("Alessia", 1999) > 0.025);
-    QVERIFY(share("Alessia", 1940) == 0);
-    QVERIFY(share("Sofia", 2024) > 0.03);
-    QCOMPARE(&female.forYear(1890), &female.forYear(1905));
-    QCOMPARE(&female.forYear(2035), &female.forYear(2025));
 }
 
 // With the fixture's 85 %: those born in Italy live mostly in their region; the others, and

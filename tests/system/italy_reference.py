@@ -19,8 +19,9 @@ come by population: Rome, the municipalities of under 1,000 people and those tha
 each as often as their weights say, and at least 4,000 distinct birthplaces, among them ceased
 municipalities and ceased states. --today holds a run of the default options against the figures
 of today's residents in data/: the top states of birth, the women of two cohorts, the decades of
-birth, the born abroad among children and among those of working age, the commonest surnames, how far the names of two generations are apart and the foreign
-citizens' surnames. --figures prints the counts.
+birth, the born abroad among children and among those of working age, the commonest surnames,
+how far the names of two generations are apart, the girls of 2001 and 2019 named at their years'
+published shares, and the foreign citizens' surnames. --figures prints the counts.
 
 Exits 1 and names the first row, or the figure, that is wrong.
 """
@@ -149,8 +150,10 @@ class Data:
         for sex, list_name in [("F", "female"), ("M", "male")]:
             self.names[list_name] |= {row["name"] for row in
                                       tsv(f"{folder}/newborn_names_{list_name}.tsv")}
-            self.names[list_name] |= {row["name"] for row in tsv(f"{folder}/recent_names.tsv")
-                                      if row["sex"] == sex}
+        self.by_year = collections.defaultdict(dict)  # (year, sex) -> name -> share
+        for row in tsv(f"{folder}/names_by_year.tsv"):
+            self.by_year[int(row["year"]), row["sex"]][row["name"]] = float(row["percent"]) / 100
+            self.names["female" if row["sex"] == "F" else "male"].add(row["name"])
 
     def weigh_abroad(self, residents):
         """Each band's share scaled so that today's residents together have shares.tsv's."""
@@ -311,6 +314,8 @@ class Tally:
         self.born_in = collections.Counter()  # region of birth in Italy, None for none
         self.surname_regions = collections.Counter()  # (surname, region), born in Italy
         self.given = collections.defaultdict(collections.Counter)  # (sex, decade) -> names
+        # (sex, year) -> names, of those born in Italy, who all bear Italian names
+        self.given_by_year = collections.defaultdict(collections.Counter)
         self.surnames = collections.Counter()
         self.states = collections.Counter()
         self.state_surnames = collections.defaultdict(collections.Counter)
@@ -329,6 +334,8 @@ class Tally:
         if code.startswith("Z"):
             self.states[code] += 1
             self.state_surnames[code][surname] += 1
+        else:
+            self.given_by_year[sex, int(birth[:4])][given] += 1
 
 
 def binomial(what, observed, trials, p, sigmas, failed, line):
@@ -398,6 +405,23 @@ def today_figures(tally, data, births, ages, n, sigmas, show):
     line.append(f"women's names of the 1940s and the 1990s: total variation {distance:.2f}")
     if distance < 0.4:
         failed.append(f"women's names of the 1940s and the 1990s differ by {distance:.3f} only")
+    # Girls born in Italy in 2001 and in 2019: each name at its published share of that year, and
+    # the names that rose and fell between them risen and fallen beyond sampling noise.
+    rising, falling = ("Sofia", "Aurora", "Ginevra"), ("Martina", "Alessia")
+    group_shares = {}
+    for year in (2001, 2019):
+        born = tally.given_by_year["F", year]
+        girls = sum(born.values())
+        for name in rising + falling:
+            binomial(f"girls of {year} named {name}", born[name], girls,
+                     data.by_year[year, "F"][name], sigmas, failed, line)
+        for group in (rising, falling):
+            group_shares[year, group] = sum(born[name] for name in group) / max(girls, 1)
+    for group, rises in ((rising, True), (falling, False)):
+        if (group_shares[2019, group] > group_shares[2001, group]) != rises:
+            failed.append(f"{', '.join(group)}: {group_shares[2001, group]:.3%} of the girls of "
+                          f"2001, {group_shares[2019, group]:.3%} of 2019, not "
+                          f"{'more' if rises else 'fewer'}")
     # Foreign citizens bear their state's surnames: Romania 90 %, China 95 % (data/countries.tsv).
     foreign = collections.defaultdict(set)
     for row in tsv(f"{data.folder}/foreign_names.tsv"):
