@@ -5,13 +5,17 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 extern "C" __attribute__((visibility("default"))) int larvanto_window_main(int argc, char** argv,
                                                                            const char* folder,
                                                                            WindowGoAhead goAhead,
                                                                            void* context) {
     // Read while the program waits for the display's answer: an X server that has just reset
-    // itself, its last client gone, answers only after 20-30 ms.
+    // itself, its last client gone, answers only after 20-30 ms. Fontconfig's set-up, which Qt
+    // makes before the first text is laid out, needs no display either.
     StartDirectory directory = readStartDirectory(folder);
+    FcInit();
     if (!goAhead(context))
         return 1;
     // Under X11, Qt hands each repaint to the server through shared memory and then waits for the
