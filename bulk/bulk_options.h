@@ -4,7 +4,7 @@
 #include "core/date_value.h"
 #include "core/printable.h"
 #include "generator/italy_births.h"
-#include "output/output_format.h"
+#include "core/output_format.h"
 
 #include <cstdint>
 #include <optional>

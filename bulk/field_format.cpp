@@ -3,7 +3,7 @@
 #include "bulk/format_text.h"
 #include "core/utf8.h"
 #include "generator/identity_lists.h"
-#include "output/record_text.h"
+#include "core/record_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "generator/italy_person.h"
 #include "generator/person_fields.h"
 #include "generator/person_maker.h"
-#include "output/output_format.h"
+#include "core/output_format.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 #include "bulk/bulk_options.h"
 #include "core/taxcode_defect.h"
 #include "generator/person_fields.h"
-#include "output/record_text.h"
+#include "core/record_text.h"
 
 #include <algorithm>
 #include <array>

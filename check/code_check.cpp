@@ -5,7 +5,7 @@
 #include "core/printable.h"
 #include "directory/check_places.h"
 #include "output/read_files.h"
-#include "output/record_text.h"
+#include "core/record_text.h"
 #include "output/run_output.h"
 #include "output/standard_streams.h"
 

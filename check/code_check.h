@@ -2,7 +2,7 @@
 
 #include "core/check_record.h"
 #include "core/taxcode_check.h"
-#include "output/output_format.h"
+#include "core/output_format.h"
 
 #include <functional>
 #include <optional>

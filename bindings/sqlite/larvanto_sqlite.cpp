@@ -7,6 +7,7 @@
 // (street, ..., passport_expires) and defect are hidden columns, as the arguments are: a query
 // names the ones it wants, and the library is asked for the fields the query uses alone, so that
 // the identity is drawn only for a query that reads one of its fields.
+#include "core/record_text.h"
 #include "library/larvanto.h"
 
 #include <sqlite3ext.h>
@@ -386,23 +387,6 @@ void checkFunction(sqlite3_context* context, int, sqlite3_value** argv) {
                             SQLITE_TRANSIENT);
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 void decodeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     larvanto_text fields[LARVANTO_CHECK_FIELDS_MAX];
     bool null = false;
@@ -423,7 +407,7 @@ void decodeFunction(sqlite3_context* context, int, sqlite3_value** argv) {
         else if (name == "omocode_level")
             json.append(fields[i].data, fields[i].size);
         else
-            appendJsonString(json, {fields[i].data, fields[i].size});
+            appendFormatValue(json, OutputFormat::Json, {fields[i].data, fields[i].size});
     }
     json += '}';
     sqlite3_result_text(context, json.c_str(), static_cast<int>(json.size()), SQLITE_TRANSIENT);

@@ -1,4 +1,4 @@
-#include "output/output_format.h"
+#include "core/output_format.h"
 
 std::optional<OutputFormat> parseFormat(std::string_view text) {
     if (text == "csv")

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "output/output_format.h"
+#include "core/output_format.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// How a text stands as a value of a record in each format, for every front end that writes records.
+// How a text stands as a value of a record in each format, for everything that writes records: the
+// front ends and the SQLite extension's JSON.
 
 // Whether a value is written between double quotes: in csv when it holds a comma, a quote or a
 // line break; in json always; in tsv never, as the directory's fields hold no control character.

@@ -1,4 +1,4 @@
-#include "output/record_text.h"
+#include "core/record_text.h"
 
 #include <algorithm>
 #include <cstring>
