@@ -463,9 +463,36 @@ int runCommandLine(int argc, char** argv) {
     case CommandLine::Action::Window:
         break;
     }
-    if (const auto missing = missingDisplay()) {
+    // Where no display could be there, nothing is loaded. Else the X server, where one is asked,
+    // is probed while the window module loads and reads the directory, and its verdict comes
+    // first.
+    std::optional<std::string> asked;
+    if (const auto missing = missingDisplay([&asked](const std::string& display) {
+            asked = display;
+            return true;
+        })) {
         std::fprintf(stderr, "%s\n", missing->c_str());
         return 1;
     }
-    return runWindow(argc, argv, programFolder());
+    std::optional<XServerProbeUnderway> probe;
+    if (asked)
+        probe.emplace(*asked);
+    const auto goAhead = [](void* context) {
+        auto* underway = static_cast<std::optional<XServerProbeUnderway>*>(context);
+        const auto missing = missingDisplay([underway](const std::string& display) {
+            return *underway ? (*underway)->answers(display) : xServerAnswers(display);
+        });
+        if (missing)
+            std::fprintf(stderr, "%s\n", missing->c_str());
+        return !missing;
+    };
+    const std::string folder = programFolder();
+    const auto window = loadWindow(folder);
+    if (const auto* error = std::get_if<std::string>(&window)) {
+        if (!goAhead(&probe))
+            return 1;
+        std::fprintf(stderr, "%s\n", error->c_str());
+        return 1;
+    }
+    return std::get<WindowEntry>(window)(argc, argv, folder.c_str(), goAhead, &probe);
 }

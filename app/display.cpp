@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -61,34 +62,81 @@ struct KeptConnection {
 
 KeptConnection kept;
 
-} // namespace
-
-bool xServerAnswers(const std::string& display) {
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return true;
+// libxcb's calls that the probe needs, or nothing where it cannot be loaded.
+struct Xcb {
     using Connect = void* (*)(const char*, int*);
     using HasError = int (*)(void*);
     using Disconnect = void (*)(void*);
-    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool answered = true;
-    if (connect && hasError && disconnect) {
-        void* connection = connect(display.c_str(), nullptr);
-        answered = connection && hasError(connection) == 0;
-        if (answered && !kept.connection) {
-            kept.library = xcb;
-            kept.connection = connection;
-            kept.disconnect = disconnect;
-            return true;
-        }
-        // xcb_connect hands back an error object, never null, that xcb_disconnect frees too.
-        if (connection)
-            disconnect(connection);
+    void* library = nullptr;
+    Connect connect = nullptr;
+    HasError hasError = nullptr;
+    Disconnect disconnect = nullptr;
+};
+
+std::optional<Xcb> loadXcb() {
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    Xcb xcb{library, reinterpret_cast<Xcb::Connect>(dlsym(library, "xcb_connect")),
+            reinterpret_cast<Xcb::HasError>(dlsym(library, "xcb_connection_has_error")),
+            reinterpret_cast<Xcb::Disconnect>(dlsym(library, "xcb_disconnect"))};
+    if (xcb.connect && xcb.hasError && xcb.disconnect)
+        return xcb;
+    dlclose(library);
+    return std::nullopt;
+}
+
+// Connects through xcb, keeping the first connection that answered; lets go of the library
+// unless that connection holds it.
+bool answersThrough(const Xcb& xcb, const std::string& display) {
+    void* connection = xcb.connect(display.c_str(), nullptr);
+    const bool answered = connection && xcb.hasError(connection) == 0;
+    if (answered && !kept.connection) {
+        kept.library = xcb.library;
+        kept.connection = connection;
+        kept.disconnect = xcb.disconnect;
+        return true;
     }
-    dlclose(xcb);
+    // xcb_connect hands back an error object, never null, that xcb_disconnect frees too.
+    if (connection)
+        xcb.disconnect(connection);
+    dlclose(xcb.library);
     return answered;
+}
+
+} // namespace
+
+bool xServerAnswers(const std::string& display) {
+    const auto xcb = loadXcb();
+    return xcb ? answersThrough(*xcb, display) : true;
+}
+
+XServerProbeUnderway::XServerProbeUnderway(std::string display) : display_(std::move(display)) {
+    // Loaded on this thread: a load on the probe's would wait for the loader's lock while this
+    // thread loads the window module.
+    const auto xcb = loadXcb();
+    if (!xcb) {
+        answered_ = true;
+        return;
+    }
+    try {
+        probe_ = std::thread([this, xcb = *xcb] { answered_ = answersThrough(xcb, display_); });
+    } catch (const std::system_error&) {
+        answered_ = answersThrough(*xcb, display_);
+    }
+}
+
+XServerProbeUnderway::~XServerProbeUnderway() {
+    if (probe_.joinable())
+        probe_.join();
+}
+
+bool XServerProbeUnderway::answers(const std::string& display) {
+    if (probe_.joinable())
+        probe_.join();
+    if (display == display_)
+        return answered_;
+    return xServerAnswers(display);
 }
 
 std::optional<std::string> missingDisplay(const XServerProbe& answers) {

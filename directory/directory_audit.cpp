@@ -58,7 +58,7 @@ struct FieldScan {
 };
 
 FieldScan tableScan() {
-    return {{"SELECT COMU_DESCR, COMU_PROV, COMU_COD FROM Comuni LIMIT ?1", "table Comuni"},
+    return {{"COMU_DESCR, COMU_PROV, COMU_COD", "FROM Comuni", "table Comuni"},
             {columns.begin(), columns.end()}};
 }
 
@@ -78,7 +78,8 @@ StoreResult<FieldScan> indexScan(sqlite3* db) {
     if (stepped != SQLITE_DONE) {
         return info.error();
     }
-    FieldScan index{{"", "index COMUNI2L", "entry", "entries"}, {}};
+    FieldScan index{{"", "FROM Comuni INDEXED BY COMUNI2L", "index COMUNI2L", "entry", "entries"},
+                    {}};
     for (const char* column : columns) {
         for (const std::string& name : held) {
             if (sqlite3_stricmp(name.c_str(), column) == 0) {
@@ -92,7 +93,7 @@ StoreResult<FieldScan> indexScan(sqlite3* db) {
         list += list.empty() ? "" : ", ";
         list += field;
     }
-    index.scan.sql = "SELECT " + list + " FROM Comuni INDEXED BY COMUNI2L LIMIT ?1";
+    index.scan.columns = list;
     return index;
 }
 
@@ -105,7 +106,7 @@ StoreResult<void> checkRows(sqlite3* db, const FieldScan& pass, const Bounds& bo
     });
     const int codeField =
         code == pass.fields.end() ? -1 : static_cast<int>(code - pass.fields.begin());
-    auto read = scan(db, pass.scan, bounds, [&](sqlite3_stmt* row) -> std::optional<std::string> {
+    auto read = scan(db, pass.scan, bounds, [&](const Row& row) -> std::optional<std::string> {
         std::string_view codeText;
         for (int column = 0; column < static_cast<int>(pass.fields.size()); ++column) {
             const Field field = readField(row, column);

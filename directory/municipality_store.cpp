@@ -2,6 +2,7 @@
 
 #include "core/utf8.h"
 #include "directory/readonly_vfs.h"
+#include "directory/untrusted_table.h"
 
 #include <sqlite3.h>
 
@@ -145,6 +146,7 @@ std::shared_ptr<sqlite3> guarded(sqlite3* db, std::int64_t budget) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, statementStarts, work);
+    untrusted::registerScans(db);
     sqlite3_progress_handler(db, StepsPerProgressCall, countWork, work);
     return connection;
 }

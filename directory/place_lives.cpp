@@ -19,9 +19,10 @@ constexpr const char* Table = "Places";
 // The columns read, in the queries' order; records() reads name and province after them.
 constexpr std::array<const char*, 4> read = {"code", "kind", "begin", "end"};
 enum Column { Code, Kind, Begin, End, Name, Province };
-constexpr const char* LivesColumns = "SELECT code, kind, \"begin\", \"end\"";
+constexpr const char* LivesColumns = "code, kind, \"begin\", \"end\"";
 
-struct Row {
+// A row of the table as the lives keep it.
+struct Life {
     std::uint32_t code = 0;
     PlaceLives::Span days;
 };
@@ -42,10 +43,10 @@ std::string unpackedCode(std::uint32_t code) {
 
 // What is wrong with a field whose text has not the form it must have. A NULL is read as no text
 // and keeps its type; of other values only the text counts.
-std::string formFault(sqlite3_stmt* rows, Column column, const char* form) {
+std::string formFault(const untrusted::Row& rows, Column column, const char* form) {
     std::string fault = read[column];
-    fault += sqlite3_column_type(rows, column) == SQLITE_NULL ? std::string(" is NULL")
-                                                              : std::string(" is not ") + form;
+    fault += sqlite3_value_type(rows[column]) == SQLITE_NULL ? std::string(" is NULL")
+                                                             : std::string(" is not ") + form;
     return fault;
 }
 
@@ -56,7 +57,7 @@ std::string formFault(sqlite3_stmt* rows, Column column, const char* form) {
 // SQLite once.
 using Fields = std::array<std::string_view, read.size()>;
 
-std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place, Fields& fields) {
+std::optional<std::string> readRow(const untrusted::Row& rows, Life& place, Fields& fields) {
     for (std::size_t column = 0; column < read.size(); ++column) {
         fields[column] = fieldText(rows, static_cast<int>(column));
     }
@@ -82,12 +83,12 @@ std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place, Fields& field
     return std::nullopt;
 }
 
-std::optional<std::string> readRow(sqlite3_stmt* rows, Row& place) {
+std::optional<std::string> readRow(const untrusted::Row& rows, Life& place) {
     Fields fields;
     return readRow(rows, place, fields);
 }
 
-bool byCodeThenBegin(const Row& a, const Row& b) {
+bool byCodeThenBegin(const Life& a, const Life& b) {
     return std::pair(a.code, a.days.begin) < std::pair(b.code, b.days.begin);
 }
 
@@ -141,13 +142,13 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
         return std::optional<PlaceLives>{};
     }
     const std::vector<std::uint32_t> sought = packedCodes(codes);
-    std::vector<Row> rows;
+    std::vector<Life> rows;
     if (!sought.empty()) {
-        Scan scan{std::string(LivesColumns) + " FROM Places WHERE code IN (", "table Places"};
+        Scan scan{LivesColumns, "FROM Places WHERE code IN (", "table Places"};
         for (std::size_t i = 0; i < sought.size(); ++i) {
-            scan.sql += (i == 0 ? "?" : ", ?") + std::to_string(i + 2);
+            scan.from += (i == 0 ? "?" : ", ?") + std::to_string(i + 2);
         }
-        scan.sql += ") LIMIT ?1";
+        scan.from += ")";
         scan.mayBeEmpty = true;
         scan.bind = [&sought](sqlite3_stmt* query) {
             for (std::size_t i = 0; i < sought.size(); ++i) {
@@ -157,10 +158,10 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
             }
         };
         // The query matched the code, so it is the row's name.
-        scan.nameRow = [](sqlite3_stmt* row) {
+        scan.nameRow = [](const untrusted::Row& row) {
             return "a row of code " + std::string(fieldText(row, Code)) + " of table Places";
         };
-        auto read = untrusted::scan(db, scan, limits, [&rows](sqlite3_stmt* row) {
+        auto read = untrusted::scan(db, scan, limits, [&rows](const untrusted::Row& row) {
             return readRow(row, rows.emplace_back());
         });
         if (!read) {
@@ -173,7 +174,7 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
     PlaceLives lives;
     lives.codes_.reserve(rows.size());
     lives.spans_.reserve(rows.size());
-    for (const Row& row : rows) {
+    for (const Life& row : rows) {
         lives.codes_.push_back(row.code);
         lives.spans_.push_back(row.days);
     }
@@ -181,7 +182,7 @@ StoreResult<std::optional<PlaceLives>> PlaceLives::read(const MunicipalityStore&
 }
 
 StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const Limits& limits,
-                                         const std::function<void(Record&)>& take) {
+                                         const std::function<void(const RecordView&)>& take) {
     sqlite3* db = store.connection_.get();
     auto found = findPlaces(db);
     if (!found) {
@@ -190,11 +191,10 @@ StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const L
     if (!found.value()) {
         return false;
     }
-    Record record;
     auto read = scan(
-        db, {std::string(LivesColumns) + ", name, province FROM Places LIMIT ?1", "table Places"},
-        limits, [&](sqlite3_stmt* row) -> std::optional<std::string> {
-            Row place;
+        db, {std::string(LivesColumns) + ", name, province", "FROM Places", "table Places"}, limits,
+        [&](const untrusted::Row& row) -> std::optional<std::string> {
+            Life place;
             Fields fields;
             if (auto fault = readRow(row, place, fields)) {
                 return fault;
@@ -208,12 +208,7 @@ StoreResult<bool> PlaceLives::eachRecord(const MunicipalityStore& store, const L
                     return (column == Name ? "name" : "province") + *fault;
                 }
             }
-            record.code.assign(fields[Code]);
-            record.kind = fields[Kind][0];
-            record.name.assign(texts[0]);
-            record.province.assign(texts[1]);
-            record.days = place.days;
-            take(record);
+            take({fields[Code], fields[Kind][0], texts[0], texts[1], place.days});
             return std::nullopt;
         });
     if (!read) {
@@ -227,8 +222,10 @@ PlaceLives::records(const MunicipalityStore& store, const Limits& limits) {
     std::vector<Record> records;
     // Room for a table the size of the shipped one, which is only taken as it is written.
     records.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limits.maxRows, 16384)));
-    auto read = eachRecord(store, limits,
-                           [&records](Record& record) { records.push_back(std::move(record)); });
+    auto read = eachRecord(store, limits, [&records](const RecordView& row) {
+        records.push_back({std::string(row.code), row.kind, std::string(row.name),
+                           std::string(row.province), row.days});
+    });
     if (!read) {
         return read.error();
     }

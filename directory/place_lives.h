@@ -67,12 +67,20 @@ public:
     static StoreResult<std::optional<std::vector<Record>>> records(const MunicipalityStore& store) {
         return records(store, Limits{});
     }
+    // A row as eachRecord hands it: the texts are valid only during the call.
+    struct RecordView {
+        std::string_view code;
+        char kind = 'C';
+        std::string_view name;
+        std::string_view province;
+        Span days;
+    };
     // The same rows under the same checks, each handed to take as soon as it is checked, in the
     // table's order, not sorted; false when there is no such table. For a reader that keeps the
-    // rows in a form of its own: the table is not held twice. On a failure some rows may have
-    // been taken.
+    // rows in a form of its own: the table is not held twice, nor each text copied twice. On a
+    // failure some rows may have been taken.
     static StoreResult<bool> eachRecord(const MunicipalityStore& store, const Limits& limits,
-                                        const std::function<void(Record&)>& take);
+                                        const std::function<void(const RecordView&)>& take);
 
     // The days of spans, in the fewest spans that hold them: apart from one another, by begin.
     static std::vector<Span> united(std::span<const Span> spans);

@@ -24,21 +24,22 @@ std::uint32_t codeKey(std::string_view code) {
     return key;
 }
 
-struct Row {
+// A figure as the table gives it.
+struct RowFigure {
     std::uint32_t code;
     std::uint32_t population;
 };
 
-std::optional<std::string> readRow(sqlite3_stmt* rows, std::size_t maxFieldBytes,
-                                   std::vector<Row>& figures) {
+std::optional<std::string> readRow(const untrusted::Row& rows, std::size_t maxFieldBytes,
+                                   std::vector<RowFigure>& figures) {
     const Field codeField = readField(rows, 0);
     if (const auto fault = textFault(codeField.type, codeField.text, maxFieldBytes))
         return "code" + *fault;
     const std::uint32_t code = codeKey(codeField.text);
     if (code == 0)
         return std::string("code is not a capital letter and three digits");
-    const sqlite3_int64 population = sqlite3_column_int64(rows, 1);
-    if (sqlite3_column_type(rows, 1) != SQLITE_INTEGER || population < 0 ||
+    const sqlite3_int64 population = sqlite3_value_int64(rows[1]);
+    if (sqlite3_value_type(rows[1]) != SQLITE_INTEGER || population < 0 ||
         population > Populations::MaxPopulation)
         return "population is not a whole number from 0 to " +
                std::to_string(Populations::MaxPopulation);
@@ -63,14 +64,14 @@ StoreResult<std::optional<Populations>> Populations::read(const MunicipalityStor
         return found.error();
     if (!found.value())
         return std::optional<Populations>{};
-    std::vector<Row> figures;
-    auto read =
-        scan(db, {"SELECT code, population FROM Populations LIMIT ?1", "table Populations"}, limits,
-             [&](sqlite3_stmt* rows) { return readRow(rows, limits.maxFieldBytes, figures); });
+    std::vector<RowFigure> figures;
+    auto read = scan(
+        db, {"code, population", "FROM Populations", "table Populations"}, limits,
+        [&](const untrusted::Row& rows) { return readRow(rows, limits.maxFieldBytes, figures); });
     if (!read)
         return read.error();
 
-    const auto byCode = [](const Row& a, const Row& b) { return a.code < b.code; };
+    const auto byCode = [](const RowFigure& a, const RowFigure& b) { return a.code < b.code; };
     if (!std::is_sorted(figures.begin(), figures.end(), byCode))
         std::stable_sort(figures.begin(), figures.end(), byCode);
     for (std::size_t i = 1; i < figures.size(); ++i) {
@@ -81,15 +82,15 @@ StoreResult<std::optional<Populations>> Populations::read(const MunicipalityStor
     // Nobody could be born anywhere: say so, rather than let it look like a gap in the places'
     // lives.
     if (std::all_of(figures.begin(), figures.end(),
-                    [](const Row& figure) { return figure.population == 0; }))
+                    [](const RowFigure& figure) { return figure.population == 0; }))
         return unfit("table Populations gives every municipality a population of 0");
     Populations populations;
     populations.figures_.reserve(figures.size());
-    for (const Row& figure : figures)
+    for (const RowFigure& figure : figures)
         populations.figures_.push_back({figure.code, figure.population});
     std::vector<std::uint32_t> values;
     values.reserve(figures.size());
-    for (const Row& figure : figures)
+    for (const RowFigure& figure : figures)
         values.push_back(figure.population);
     // The median needs the middle values only, not the whole order: the one at the middle, and
     // for an even count the largest below it.
@@ -117,6 +118,26 @@ std::optional<std::uint32_t> Populations::of(std::string_view code) const {
     return found->population;
 }
 
+std::optional<std::uint32_t> Populations::InOrder::of(std::string_view code) {
+    const std::uint32_t key = codeKey(code);
+    if (key == 0)
+        return std::nullopt;
+    const std::vector<Figure>& figures = populations_.figures_;
+    const auto before = [](const Figure& figure, std::uint32_t wanted) {
+        return figure.code < wanted;
+    };
+    if (next_ > 0 && figures[next_ - 1].code >= key)
+        next_ = static_cast<std::size_t>(
+            std::lower_bound(figures.begin(), figures.begin() + static_cast<std::ptrdiff_t>(next_),
+                             key, before) -
+            figures.begin());
+    while (next_ < figures.size() && figures[next_].code < key)
+        ++next_;
+    if (next_ == figures.size() || figures[next_].code != key)
+        return std::nullopt;
+    return figures[next_].population;
+}
+
 StoreResult<void> Populations::eachTodaysName(const MunicipalityStore& store, const Limits& limits,
                                               const TodaysNameTaker& take) {
     sqlite3* db = store.connection_.get();
@@ -127,21 +148,20 @@ StoreResult<void> Populations::eachTodaysName(const MunicipalityStore& store, co
         return found.error();
     if (!found.value())
         return unfit("the directory has no table Comuni");
-    auto read = scan(
-        db,
-        {"SELECT COMU_COD, COMU_DESCR FROM Comuni LIMIT ?1", "table Comuni", "row", "rows", true},
-        limits, [&](sqlite3_stmt* rows) -> std::optional<std::string> {
-            // Each field is read once: the texts stay valid until the next step.
-            std::array<std::string_view, 2> texts;
-            for (int column = 0; column < 2; ++column) {
-                const Field field = readField(rows, column);
-                texts[static_cast<std::size_t>(column)] = field.text;
-                if (const auto fault = textFault(field.type, field.text, limits.maxFieldBytes))
-                    return (column == 0 ? "COMU_COD" : "COMU_DESCR") + *fault;
-            }
-            take(texts[0], texts[1]);
-            return std::nullopt;
-        });
+    auto read =
+        scan(db, {"COMU_COD, COMU_DESCR", "FROM Comuni", "table Comuni", "row", "rows", true},
+             limits, [&](const untrusted::Row& rows) -> std::optional<std::string> {
+                 // Each field is read once: the texts stay valid until the next step.
+                 std::array<std::string_view, 2> texts;
+                 for (int column = 0; column < 2; ++column) {
+                     const Field field = readField(rows, column);
+                     texts[static_cast<std::size_t>(column)] = field.text;
+                     if (const auto fault = textFault(field.type, field.text, limits.maxFieldBytes))
+                         return (column == 0 ? "COMU_COD" : "COMU_DESCR") + *fault;
+                 }
+                 take(texts[0], texts[1]);
+                 return std::nullopt;
+             });
     if (!read)
         return read.error();
     return {};

@@ -53,6 +53,20 @@ public:
                                             const TodaysNameTaker& take);
 
     std::optional<std::uint32_t> of(std::string_view code) const;
+
+    // of() for codes asked mostly in their order, as places sorted by code ask them: each in
+    // constant time, where a search of thousands of figures for each place costs more than
+    // reading them. A code before the last one asked is searched for.
+    class InOrder {
+    public:
+        explicit InOrder(const Populations& populations) : populations_(populations) {}
+        std::optional<std::uint32_t> of(std::string_view code);
+
+    private:
+        const Populations& populations_;
+        std::size_t next_ = 0;
+    };
+
     // The middle figure; of an even number of them, the mean of the two middle ones, rounded down.
     std::uint32_t median() const { return median_; }
     std::size_t size() const { return figures_.size(); }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -122,49 +123,95 @@ StoreResult<bool> findTable(sqlite3* db, const char* table,
 
 namespace {
 
+constexpr const char* ScanFunction = "larvanto_rows";
+constexpr const char* PassPointer = "larvanto_scan_pass";
+
+// What one pass keeps while SQLite hands it the rows: how many it has read, and why it stopped.
+struct Pass {
+    const Scan& scan;
+    const Bounds& bounds;
+    const RowReader& readRow;
+    std::int64_t rows = 0;
+    std::optional<StoreError> fault;
+    std::exception_ptr thrown;
+};
+
+std::string rowName(const Scan& scan, std::int64_t row) {
+    return std::string(scan.unit) + " " + std::to_string(row) + " of " + scan.source;
+}
+
+// The aggregate's step, once for each row: the pass, then the row's fields.
+void readScannedRow(sqlite3_context* context, int count, sqlite3_value** values) {
+    auto* pass =
+        count > 0 ? static_cast<Pass*>(sqlite3_value_pointer(values[0], PassPointer)) : nullptr;
+    if (!pass) {
+        sqlite3_result_error(context, "larvanto_rows is for the program's own passes", -1);
+        return;
+    }
+    if (pass->fault || pass->thrown) {
+        sqlite3_result_error(context, "the pass has stopped", -1);
+        return;
+    }
+    ++pass->rows;
+    if (pass->rows > pass->bounds.maxRows) {
+        pass->fault = unfit(pass->scan.source + " holds more than " +
+                            std::to_string(pass->bounds.maxRows) + " " + pass->scan.units);
+    } else {
+        // Nothing may be thrown through SQLite's frames: it is thrown again after the step.
+        try {
+            const Row row(values + 1);
+            if (const auto fault = pass->readRow(row)) {
+                const std::string name =
+                    pass->scan.nameRow ? pass->scan.nameRow(row) : rowName(pass->scan, pass->rows);
+                pass->fault = unfit(name + ": " + *fault);
+            }
+        } catch (...) {
+            pass->thrown = std::current_exception();
+        }
+    }
+    if (pass->fault || pass->thrown) {
+        sqlite3_result_error(context, "the pass has stopped", -1);
+    }
+}
+
+void endScan(sqlite3_context* context) {
+    sqlite3_result_null(context);
+}
+
 StoreResult<std::int64_t> scanRows(sqlite3* db, const Scan& scan, const Bounds& bounds,
                                    const RowReader& readRow) {
-    Statement rows(db, scan.sql.c_str());
+    const std::string sql =
+        std::string("SELECT ") + ScanFunction + "(?1, " + scan.columns + ") " + scan.from;
+    Statement rows(db, sql.c_str());
     if (!rows.prepared()) {
         return rows.error();
     }
-    sqlite3_bind_int64(rows.get(), 1, bounds.maxRows + 1);
+    Pass pass{scan, bounds, readRow, 0, std::nullopt, nullptr};
+    sqlite3_bind_pointer(rows.get(), 1, &pass, PassPointer, nullptr);
     if (scan.bind) {
         scan.bind(rows.get());
     }
-    const auto rowName = [&scan, &rows](std::int64_t row, bool read = true) {
-        if (scan.nameRow) {
-            return read ? scan.nameRow(rows.get())
-                        : "a " + std::string(scan.unit) + " of " + scan.source;
-        }
-        return std::string(scan.unit) + " " + std::to_string(row) + " of " + scan.source;
-    };
-    std::int64_t row = 0;
-    for (;;) {
-        const int stepped = rows.step();
-        if (stepped == SQLITE_DONE) {
-            break;
-        }
-        ++row;
-        if (stepped == SQLITE_TOOBIG) {
-            return unfit(rowName(row, false) + " holds a value larger than " +
-                         std::to_string(bounds.maxValueBytes) + " bytes");
-        }
-        if (stepped != SQLITE_ROW) {
-            return rows.error();
-        }
-        if (row > bounds.maxRows) {
-            return unfit(scan.source + " holds more than " + std::to_string(bounds.maxRows) + " " +
-                         scan.units);
-        }
-        if (const auto fault = readRow(rows.get())) {
-            return unfit(rowName(row) + ": " + *fault);
-        }
+    const int stepped = rows.step();
+    if (pass.thrown) {
+        std::rethrow_exception(pass.thrown);
     }
-    if (row == 0 && !scan.mayBeEmpty) {
+    if (pass.fault) {
+        return *pass.fault;
+    }
+    if (stepped == SQLITE_TOOBIG) {
+        // The row whose value was too large was not handed over.
+        const std::string name = scan.nameRow ? "a " + std::string(scan.unit) + " of " + scan.source
+                                              : rowName(scan, pass.rows + 1);
+        return unfit(name + " holds a value larger than " + std::to_string(bounds.maxValueBytes) +
+                     " bytes");
+    }
+    if (stepped != SQLITE_ROW) {
+        return rows.error();
+    }
+    if (pass.rows == 0 && !scan.mayBeEmpty) {
         return unfit(scan.source + " holds no " + scan.units);
     }
-    return row;
+    return pass.rows;
 }
 
 bool runToEnd(sqlite3* db, const char* sql) {
@@ -173,6 +220,11 @@ bool runToEnd(sqlite3* db, const char* sql) {
 }
 
 } // namespace
+
+void registerScans(sqlite3* db) {
+    sqlite3_create_function_v2(db, ScanFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               nullptr, readScannedRow, endScan, nullptr);
+}
 
 StoreResult<std::int64_t> scan(sqlite3* db, const Scan& scan, const Bounds& bounds,
                                const RowReader& readRow) {
@@ -184,7 +236,16 @@ StoreResult<std::int64_t> scan(sqlite3* db, const Scan& scan, const Bounds& boun
     // A value past the limit fails with SQLITE_TOOBIG before it is loaded; other reads on the
     // connection get its own limit back.
     const int lengthBefore = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, bounds.maxValueBytes);
-    StoreResult<std::int64_t> rows = scanRows(db, scan, bounds, readRow);
+    StoreResult<std::int64_t> rows = StoreError{SQLITE_ERROR, "not read"};
+    try {
+        rows = scanRows(db, scan, bounds, readRow);
+    } catch (...) {
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
+        if (ownTransaction && !sqlite3_get_autocommit(db)) {
+            runToEnd(db, "COMMIT");
+        }
+        throw;
+    }
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthBefore);
     // After an error SQLite may have ended the transaction itself.
     if (ownTransaction && !sqlite3_get_autocommit(db)) {
@@ -205,8 +266,9 @@ bool isCadastralCode(std::string_view code) {
 
 // Through the column's value, looked up once: the text and its length are read for every field of
 // tables of thousands of rows before the first person.
-std::string_view fieldText(sqlite3_stmt* rows, int column) {
-    sqlite3_value* value = sqlite3_column_value(rows, column);
+namespace {
+
+std::string_view valueText(sqlite3_value* value) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     if (!text) {
         return {};
@@ -214,14 +276,29 @@ std::string_view fieldText(sqlite3_stmt* rows, int column) {
     return {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
-Field readField(sqlite3_stmt* rows, int column) {
-    sqlite3_value* value = sqlite3_column_value(rows, column);
+Field valueField(sqlite3_value* value) {
     Field field;
     field.type = sqlite3_value_type(value);
-    if (const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value))) {
-        field.text = {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
-    }
+    field.text = valueText(value);
     return field;
+}
+
+} // namespace
+
+std::string_view fieldText(sqlite3_stmt* rows, int column) {
+    return valueText(sqlite3_column_value(rows, column));
+}
+
+std::string_view fieldText(const Row& row, int column) {
+    return valueText(row[column]);
+}
+
+Field readField(sqlite3_stmt* rows, int column) {
+    return valueField(sqlite3_column_value(rows, column));
+}
+
+Field readField(const Row& row, int column) {
+    return valueField(row[column]);
 }
 
 // Messages are put together only for the field that fails: the checks run over every field of a

@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // What every reader of a table in a directory file that is not ours shares: the file's faults as
 // one line, the checks of schema and field that come before any row is trusted, and the one pass
@@ -49,10 +50,23 @@ StoreResult<void> requireColumns(sqlite3* db, const char* table,
 StoreResult<bool> findTable(sqlite3* db, const char* table,
                             std::initializer_list<const char*> columns);
 
-// One pass over the rows of a query.
+// The fields of the row being read, in the order of the pass's columns; valid only while the row
+// is read.
+class Row {
+public:
+    explicit Row(sqlite3_value** values) : values_(values) {}
+    sqlite3_value* operator[](int column) const { return values_[column]; }
+
+private:
+    sqlite3_value** values_;
+};
+
+// One pass over the rows of a query: SELECT columns from.
 struct Scan {
-    // ?1 is bound to the most rows it may return, maxRows + 1; bind binds any others.
-    std::string sql;
+    // The columns read, as a select list, and what follows them: "FROM Places WHERE ...". The
+    // query's own parameters start at ?2.
+    std::string columns;
+    std::string from;
     // What the rows are of, as the messages name it ("table Places"), and what a row is called.
     std::string source;
     const char* unit = "row";
@@ -62,18 +76,24 @@ struct Scan {
     std::function<void(sqlite3_stmt*)> bind = {};
     // For a pass whose rows' numbers mean nothing (a few rows found by an index): the name of the
     // current row, from its fields. A value too large to read is then in "a row of" the source.
-    std::function<std::string(sqlite3_stmt*)> nameRow = {};
+    std::function<std::string(const Row&)> nameRow = {};
 };
 
 // Reads one row of the pass; returns what is wrong with it, if anything.
-using RowReader = std::function<std::optional<std::string>(sqlite3_stmt*)>;
+using RowReader = std::function<std::optional<std::string>(const Row&)>;
 
 // Makes the pass under bounds, in one read transaction (the one open on db, else one of its own),
 // giving each row to readRow; returns the rows read. Fails with one line: a row's fault as "row 3
 // of table Places: fault", a value too large, too many rows, none, or the store's budget of steps
-// spent. The connection's limit of a value's length is given back afterwards.
+// spent. The connection's limit of a value's length is given back afterwards. The rows are read
+// inside one step of SQLite, through the function that registerScans() gives db.
 StoreResult<std::int64_t> scan(sqlite3* db, const Scan& scan, const Bounds& bounds,
                                const RowReader& readRow);
+
+// Gives db the function through which scan() reads rows: where each row went out of SQLite and
+// back in through a step of its own, a pass over a table of thousands cost a third more. Only a
+// query of ours may call it, never the file's schema.
+void registerScans(sqlite3* db);
 
 // A capital letter and three digits.
 bool isCadastralCode(std::string_view code);
@@ -89,6 +109,7 @@ std::optional<std::string> textFault(int type, std::string_view value, std::size
 // The field's text as SQLite gives it: empty for NULL, a number as SQLite writes it, bytes as
 // they are.
 std::string_view fieldText(sqlite3_stmt* rows, int column);
+std::string_view fieldText(const Row& row, int column);
 
 // A field's SQLite type, taken before its text (reading the text may convert the value), and its
 // text as fieldText gives it; the text stays valid until the next step.
@@ -97,5 +118,6 @@ struct Field {
     std::string_view text;
 };
 Field readField(sqlite3_stmt* rows, int column);
+Field readField(const Row& row, int column);
 
 } // namespace larvanto::untrusted

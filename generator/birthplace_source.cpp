@@ -16,6 +16,7 @@ std::variant<CheckedDirectory, std::string> CheckedDirectory::open(const std::st
     auto store = larvanto::MunicipalityStore::open(std::string_view(path));
     if (!store)
         return unusable(path, store.error().description);
+    store.value().setPageCacheKib(64);
     // From the check's first read to the last seek: one snapshot.
     if (auto begun = store.value().beginReadTransaction(); !begun)
         return unusable(path, begun.error().description);

@@ -80,15 +80,14 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     std::vector<ItalyPlace> municipalityList;
     std::vector<ItalyPlace> stateList;
     municipalityList.reserve(16384);
-    auto lives =
-        larvanto::PlaceLives::eachRecord(store.value(), {}, [&](larvanto::PlaceLives::Record& row) {
-            ItalyPlace place;
-            place.code = std::move(row.code);
-            place.name = std::move(row.name);
-            place.province = std::move(row.province);
+    auto lives = larvanto::PlaceLives::eachRecord(
+        store.value(), {}, [&](const larvanto::PlaceLives::RecordView& row) {
+            ItalyPlace& place = (row.kind == 'S' ? stateList : municipalityList).emplace_back();
+            place.code.assign(row.code);
+            place.name.assign(row.name);
+            place.province.assign(row.province);
             place.begin = daysOf(row.days.begin);
             place.end = daysOf(row.days.end);
-            (row.kind == 'S' ? stateList : municipalityList).push_back(std::move(place));
         });
     if (!lives)
         return unusable(lives.error().description);
@@ -139,8 +138,9 @@ std::variant<ItalyTables, std::string> loadItaly(const std::string& path,
     std::vector<ItalyResidence> residences;
     residences.reserve(municipalityList.size());
     const std::int32_t stillExists = DaysFromCivil(StillExists);
+    larvanto::Populations::InOrder populationOf(populations);
     for (ItalyPlace& place : municipalityList) {
-        place.weight = populations.of(place.code).value_or(populations.median());
+        place.weight = populationOf.of(place.code).value_or(populations.median());
         place.region = figures.regionOf(place.province).value_or(NoRegion);
         if (place.end == stillExists) {
             // The first row of Comuni with the code names it.

@@ -9,8 +9,8 @@ set -euo pipefail
 # The Debian package takes its library dependencies from dpkg-shlibdeps, of dpkg-dev; the window
 # loads Qt's own translations from qt6-translations-l10n; the Python module is built with pybind11
 # against python3-dev.
-packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libxcb1-dev fonts-dejavu-core
-          qt6-translations-l10n dpkg-dev python3-dev pybind11-dev)
+packages=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libxcb1-dev libfontconfig-dev
+          fonts-dejavu-core qt6-translations-l10n dpkg-dev python3-dev pybind11-dev)
 case "${1:-}" in
 "") ;;
 --test)

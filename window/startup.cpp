@@ -29,46 +29,60 @@ void closeDirectory(frmMain& form) {
 
 } // namespace
 
-void Form_Load(frmMain& form) {
+StartDirectory readStartDirectory(const std::string& programFolder) {
+    StartDirectory read;
+    const std::string path = programFolder + "/Comuni.mdb";
+    auto db = larvanto::MunicipalityStore::open(std::string_view(path));
+    if (!db) {
+        read.failure = db.error();
+        return read;
+    }
+    read.db = std::move(db).value();
+    auto cursor = read.db.openCursor(u"Comuni");
+    if (!cursor) {
+        read.failure = cursor.error();
+        return read;
+    }
+    read.comuni = std::move(cursor).value();
+    if (auto indexed = read.comuni.setIndex(u"COMUNI2L"); !indexed) {
+        read.failure = indexed.error();
+        return read;
+    }
+    // The lives of only the places that the letters can reach, found by the seeks the type-ahead
+    // will run; a pair whose seek fails here fails again, and says so, when it is typed.
+    std::optional<larvanto::StoreError> unreached;
+    const BirthplaceTable reached = BirthplaceTable::complete(read.comuni, unreached);
+    read.comuni.endReadTransaction();
+    // Without them (a directory of one's own, or an older one) birthplaces are completed as they
+    // always were; with faulty ones too, once the fault has been shown.
+    auto lives = larvanto::PlaceLives::read(read.db, reached.codes());
+    // Start-up waits for a writer's lock as every reader of the directory does; the type-ahead's
+    // seeks run on the window's thread between keystrokes, where a wait would freeze the window,
+    // so they fail at once and the lookup says so.
+    read.db.setLockWait(std::chrono::milliseconds{0});
+    if (!lives) {
+        read.failure = lives.error();
+        return read;
+    }
+    read.placeLives = std::move(lives).value();
+    return read;
+}
+
+void Form_Load(frmMain& form, StartDirectory directory) {
     form.txtComune->setReadOnly(true);
     form.cboSesso->addItem(QStringLiteral("M"));
     // Raises the list's Click at once, which enables "&Genera".
     form.cboSesso->setCurrentIndex(0);
 
-    const std::string path = form.programFolder() + "/Comuni.mdb";
-    auto db = larvanto::MunicipalityStore::open(std::string_view(path));
-    if (!db) {
-        showOpenFailure(db.error());
-        return;
-    }
-    form.Db = std::move(db).value();
-    auto cursor = form.Db.openCursor(u"Comuni");
-    if (!cursor) {
-        showOpenFailure(cursor.error());
-        return;
-    }
-    form.Comuni = std::move(cursor).value();
-    if (auto indexed = form.Comuni.setIndex(u"COMUNI2L"); !indexed) {
-        showOpenFailure(indexed.error());
-        return;
-    }
-    // The lives of only the places that the letters can reach, found by the seeks the type-ahead
-    // will run; a pair whose seek fails here fails again, and says so, when it is typed.
-    std::optional<larvanto::StoreError> unreached;
-    const BirthplaceTable reached = BirthplaceTable::complete(form.Comuni, unreached);
-    form.Comuni.endReadTransaction();
-    // Without them (a directory of one's own, or an older one) birthplaces are completed as they
-    // always were; with faulty ones too, once the fault has been shown.
-    auto lives = larvanto::PlaceLives::read(form.Db, reached.codes());
-    // Start-up waits for a writer's lock as every reader of the directory does; the type-ahead's
-    // seeks run on the window's thread between keystrokes, where a wait would freeze the window,
-    // so they fail at once and the lookup says so.
-    form.Db.setLockWait(std::chrono::milliseconds{0});
-    if (!lives) {
-        showOpenFailure(lives.error());
-        return;
-    }
-    form.placeLives = std::move(lives).value();
+    form.Db = std::move(directory.db);
+    form.Comuni = std::move(directory.comuni);
+    form.placeLives = std::move(directory.placeLives);
+    if (directory.failure)
+        showOpenFailure(*directory.failure);
+}
+
+void Form_Load(frmMain& form) {
+    Form_Load(form, readStartDirectory(form.programFolder()));
 }
 
 void Form_QueryUnload(frmMain& form, std::int16_t& Cancel, int /*UnloadMode*/) {
@@ -106,8 +120,12 @@ void wireHandlers(frmMain& form) {
     };
 }
 
-void startProgram(frmMain& form) {
+void startProgram(frmMain& form, StartDirectory directory) {
     wireHandlers(form);
-    Form_Load(form);
+    Form_Load(form, std::move(directory));
     form.show();
+}
+
+void startProgram(frmMain& form) {
+    startProgram(form, readStartDirectory(form.programFolder()));
 }

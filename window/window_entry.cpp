@@ -1,12 +1,23 @@
-#include "window/startup.h"
-#include "window/module_entry.h"
 #include "ui/frmMain.h"
 #include "ui/qt_italian.h"
+#include "window/module_entry.h"
+#include "window/startup.h"
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 extern "C" __attribute__((visibility("default"))) int larvanto_window_main(int argc, char** argv,
-                                                                           const char* folder) {
+                                                                           const char* folder,
+                                                                           WindowGoAhead goAhead,
+                                                                           void* context) {
+    // Read while the program waits for the display's answer: an X server that has just reset
+    // itself, its last client gone, answers only after 20-30 ms. Fontconfig's set-up, which Qt
+    // makes before the first text is laid out, needs no display either.
+    StartDirectory directory = readStartDirectory(folder);
+    FcInit();
+    if (!goAhead(context))
+        return 1;
     // Under X11, Qt hands each repaint to the server through shared memory and then waits for the
     // server's word that it is done: two more wake-ups for every blink of a caret at rest. This
     // window is small enough to send its pixels down the connection.
@@ -16,6 +27,6 @@ extern "C" __attribute__((visibility("default"))) int larvanto_window_main(int a
     QGuiApplication::setDesktopFileName(QStringLiteral("larvanto"));
     loadQtItalian(app);
     frmMain form{std::string(folder)};
-    startProgram(form);
+    startProgram(form, std::move(directory));
     return app.exec();
 }

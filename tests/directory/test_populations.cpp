@@ -44,6 +44,8 @@ private slots:
     void unfitTable();
     void figuresAndMedian_data();
     void figuresAndMedian();
+    void inOrderAsOf_data();
+    void inOrderAsOf();
     void noTableIsNoFigures();
     void todaysNamesOfAnUnfitComuni_data();
     void todaysNamesOfAnUnfitComuni();
@@ -121,6 +123,34 @@ void TestPopulations::figuresAndMedian() {
     QCOMPARE(figures.of("H501"), std::optional<std::uint32_t>(roma));
     QCOMPARE(figures.of("B000"), std::nullopt);
     QCOMPARE(figures.of("h501"), std::nullopt);
+}
+
+// Asked in any order, with repeats, gaps and codes of no figure, the walk answers as of() does.
+void TestPopulations::inOrderAsOf_data() {
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("ascending, each code twice")
+        << QStringList{"A001", "A001", "B000", "F205", "F205", "H501", "H501", "Z999"};
+    QTest::newRow("gaps and codes past the last") << QStringList{"A000", "C000", "H501", "Z999"};
+    QTest::newRow("backwards") << QStringList{"Z999", "H501", "F205", "A001", "A000"};
+    QTest::newRow("back and forth")
+        << QStringList{"F205", "A001", "H501", "F205", "F205", "A002", "Z999", "A001"};
+    QTest::newRow("not codes") << QStringList{"h501", "", "H5011", "H501", "A00"};
+}
+
+void TestPopulations::inOrderAsOf() {
+    QFETCH(QStringList, asked);
+    const QString path = dir_.filePath(QStringLiteral("in order"));
+    if (!QFile::exists(path))
+        QVERIFY(makeDatabase(path, populationsWith({"'A001', 1", "'F205', 4", "'H501', 9",
+                                                    "'Z998', 0", "'A002', 2"})));
+    const Read read = readFigures(path);
+    QVERIFY(read.figures.ok() && read.figures.value().has_value());
+    const Populations& figures = *read.figures.value();
+    Populations::InOrder walk(figures);
+    for (const QString& code : asked) {
+        const std::string text = code.toStdString();
+        QCOMPARE(walk.of(text), figures.of(text));
+    }
 }
 
 void TestPopulations::noTableIsNoFigures() {

@@ -47,6 +47,23 @@ got=$?
     fail "DISPLAY=$display of no server: status $got, stderr: $(cat "$err")"
 echo "-- DISPLAY=$display of no server: status $got"
 
+# A program without its window module: the display's verdict still comes first, and where a
+# display needs no server, the module's absence is the one line.
+alone=$(mktemp -d)
+trap 'rm -f "$out" "$err"; rm -rf "$alone"' EXIT
+cp "$program" "$alone/larvanto"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=$display timeout 10 "$alone/larvanto" \
+    >"$out" 2>"$err"
+got=$?
+[[ $got == 1 ]] && whole "$out" '' &&
+    whole "$err" "larvanto: no display found: no X server answers at DISPLAY=$display[^$nl]+$nl" ||
+    fail "no module, DISPLAY=$display of no server: status $got, stderr: $(cat "$err")"
+env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen timeout 10 "$alone/larvanto" >"$out" 2>"$err"
+got=$?
+[[ $got == 1 ]] && whole "$out" '' && whole "$err" "larvanto: cannot load the window: [^$nl]+$nl" ||
+    fail "no module, offscreen: status $got, stderr: $(cat "$err")"
+echo "-- no window module: status $got"
+
 # Bulk runs: every value out of range, malformed or without --count is refused the same way.
 refused=(
     "--count 0" "--count 1000000000001" "--count x" "--count -5" "--count 1e6" "--count 5k"
