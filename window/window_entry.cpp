@@ -16,8 +16,11 @@ extern "C" __attribute__((visibility("default"))) int larvanto_window_main(int a
     // makes before the first text is laid out, needs no display either.
     StartDirectory directory = readStartDirectory(folder);
     FcInit();
-    if (!goAhead(context))
+    if (!goAhead(context)) {
+        // No window after all: fontconfig's state goes with the set-up made for it.
+        FcFini();
         return 1;
+    }
     // Under X11, Qt hands each repaint to the server through shared memory and then waits for the
     // server's word that it is done: two more wake-ups for every blink of a caret at rest. This
     // window is small enough to send its pixels down the connection.
