@@ -64,6 +64,9 @@ start_display() {
     wait_for "the X server to start" 10 test -s "$scratch/display"
     DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
     export DISPLAY
+    # On a machine loaded with other servers starting and ending beside it, the display named can
+    # refuse its first client for a moment: the window manager would end at once.
+    wait_for "the X server at $DISPLAY to answer" 10 xdotool getdisplaygeometry
     mkdir -m 700 "$scratch/runtime" "$scratch/icewm"
     export XDG_RUNTIME_DIR=$scratch/runtime
     export ICEWM_PRIVCFG=$scratch/icewm
