@@ -58,14 +58,14 @@ wait_for() {
 # Xvfb picks a free display itself (-displayfd), so tests can run side by side.
 start_display() {
     require Xvfb icewm xdotool
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" \
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
         >"$scratch/xvfb.log" 2>&1 &
     started+=($!)
     wait_for "the X server to start" 10 test -s "$scratch/display"
     DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
     export DISPLAY
-    # On a machine loaded with other servers starting and ending beside it, the display named can
-    # refuse its first client for a moment: the window manager would end at once.
+    # -noreset: a server whose last client leaves resets itself and refuses connections for a
+    # moment, and the window manager, started just after this probe left, would end at once.
     wait_for "the X server at $DISPLAY to answer" 10 xdotool getdisplaygeometry
     mkdir -m 700 "$scratch/runtime" "$scratch/icewm"
     export XDG_RUNTIME_DIR=$scratch/runtime
